@@ -70,14 +70,14 @@ class UniCaractere {
 public:
   UniCaractere() = default;
 
-  static const unsigned short kAposCourbeFerme = 0x2019;
-  static const unsigned short kEGrave = 0x00E8;
-  static const unsigned short kEAcute = 0x00E9;
-  static const unsigned short kszLig = 0x00DF;
-  static const unsigned short kaeLig = 0x00E6;
-  static const unsigned short koeLig = 0x0153;
-  static const unsigned short kAELig = 0x00C6;
-  static const unsigned short kOELig = 0x0152;
+  static constexpr unsigned short kAposCourbeFerme = 0x2019;
+  static constexpr unsigned short kEGrave = 0x00E8;
+  static constexpr unsigned short kEAcute = 0x00E9;
+  static constexpr unsigned short kszLig = 0x00DF;
+  static constexpr unsigned short kaeLig = 0x00E6;
+  static constexpr unsigned short koeLig = 0x0153;
+  static constexpr unsigned short kAELig = 0x00C6;
+  static constexpr unsigned short kOELig = 0x0152;
 
   // Ligature, first letter, second letter, 0.
   static const unsigned short gInfosLigature[5][4];
