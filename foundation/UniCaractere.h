@@ -2,6 +2,8 @@
 // UniCaractere routines that read the ligature, variant and separator lists.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ulx {
@@ -60,7 +62,10 @@ struct InfoExpansionUniCaractere {
   unsigned short listeCasses;
 };
 
-extern const InfoUniCaractere gInfoUniCaractere[65536];
+inline constexpr std::size_t kNbUnitesUniCaractere = 65536;
+
+// Indexed by the unit: one read per property.
+extern const std::array<InfoUniCaractere, kNbUnitesUniCaractere> gInfoUniCaractere;
 extern const unsigned short gListeSeparateurMots[64];
 extern const InfoExpansionUniCaractere gInfoExpansionUniCaractere[1913];
 extern const unsigned short gListesCaracteresInfoExpansion[5530];
@@ -70,14 +75,14 @@ class UniCaractere {
 public:
   UniCaractere() = default;
 
-  static const unsigned short kAposCourbeFerme = 0x2019;
-  static const unsigned short kEGrave = 0x00E8;
-  static const unsigned short kEAcute = 0x00E9;
-  static const unsigned short kszLig = 0x00DF;
-  static const unsigned short kaeLig = 0x00E6;
-  static const unsigned short koeLig = 0x0153;
-  static const unsigned short kAELig = 0x00C6;
-  static const unsigned short kOELig = 0x0152;
+  static constexpr unsigned short kAposCourbeFerme = 0x2019;
+  static constexpr unsigned short kEGrave = 0x00E8;
+  static constexpr unsigned short kEAcute = 0x00E9;
+  static constexpr unsigned short kszLig = 0x00DF;
+  static constexpr unsigned short kaeLig = 0x00E6;
+  static constexpr unsigned short koeLig = 0x0153;
+  static constexpr unsigned short kAELig = 0x00C6;
+  static constexpr unsigned short kOELig = 0x0152;
 
   // Ligature, first letter, second letter, 0.
   static const unsigned short gInfosLigature[5][4];
