@@ -117,7 +117,8 @@ UniChaine& UniChaine::vFormat(UniChaine format, va_list arguments) {
   while (i < n) {
     unsigned short const unite = format[i++];
     if (unite != u'%') {
-      AjouteFin(unite);
+      // Appended as it stands: a lone byte-order mark is text here, not a mark.
+      texte += QChar(unite);
       continue;
     }
     if (i >= n)

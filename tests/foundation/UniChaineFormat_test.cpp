@@ -109,6 +109,7 @@ TEST(UniChaineFormat, Conversions) {
   EXPECT_EQ(Formate("%p", static_cast<void*>(nullptr)), "0x0");
   EXPECT_EQ(Formate("é%d€", 1), "é1€");
   EXPECT_EQ(Formate(""), "");
+  EXPECT_EQ(Formate("a\xEF\xBB\xBF" "b%d", 1), "a\xEF\xBB\xBF" "b1");
 }
 
 // An unknown conversion appends nothing and leaves its argument for the next one.
