@@ -16,6 +16,13 @@ void NormaliseRetours(UniChaine& texte) {
   texte.Remplace(static_cast<unsigned short>(u'\r'), static_cast<unsigned short>(u'\n'));
 }
 
+// The format, a CP1252 literal, filled with the code.
+UniChaine AvecCode(char const* format, int code) {
+  UniChaine texte;
+  texte.Format(Latin1(format), code);
+  return texte;
+}
+
 }  // namespace
 
 bool DAlerteInfo::avecDecoration = false;
@@ -104,9 +111,9 @@ DAlerteInfoErreur::DAlerteInfoErreur(eTypeDialogue type, UniChaine const& messag
 
 UniChaine DAlerteInfoErreur::DonneExplication() const {
   UniChaine resultat = explication;
-  if (code1 != -1) resultat += UniChaine(UniChaine::kCodageWinLatin1, "\n\n Code Erreur: %d;", code1);
-  if (code2 != -1) resultat += UniChaine(UniChaine::kCodageWinLatin1, " %d;", code2);
-  if (code3 != -1) resultat += UniChaine(UniChaine::kCodageWinLatin1, " %d;", code3);
+  if (code1 != -1) resultat += AvecCode("\n\n Code Erreur: %d;", code1);
+  if (code2 != -1) resultat += AvecCode(" %d;", code2);
+  if (code3 != -1) resultat += AvecCode(" %d;", code3);
   return resultat;
 }
 
