@@ -174,7 +174,7 @@ void UniChaine::LibereTamponPrete() {
   capaciteTamponPrete = 0;
 }
 
-// Building from pieces.
+// Appending and prepending.
 
 UniChaine& UniChaine::AjouteFin(UniChaine const& autre) {
   texte += autre.texte;

@@ -57,7 +57,7 @@ public:
   UniChaine& Mets(std::string const& octets, eCodage codage);
   UniChaine& Mets(char const* octets, eCodage codage, int longueur = -1);
 
-  // Building from pieces.
+  // Appending and prepending.
   UniChaine& AjouteFin(UniChaine const& autre);
   UniChaine AjouteFin(UniChaine const& autre) const;
   UniChaine& operator+=(UniChaine const& autre);
