@@ -28,7 +28,8 @@ Octets OctetsUTF16(std::u16string const& unites) {
 }
 
 Octets Lis(char const* octets, std::size_t taille) {
-  return Octets(reinterpret_cast<unsigned char const*>(octets), reinterpret_cast<unsigned char const*>(octets) + taille);
+  auto const* debut = reinterpret_cast<unsigned char const*>(octets);
+  return Octets(debut, debut + taille);
 }
 
 auto const kSansCodec = static_cast<UniChaine::eCodage>(0);
