@@ -294,4 +294,9 @@ TEST(UniChaine, CanonicalCompositionOnlyWhenAMarkIsThere) {
   EXPECT_TRUE(Depuis(u"\u20DD").ContientUnCaractereAccentuayNonBaseUniCode());
 }
 
+TEST(UniChaine, FormattingConstructorDecodesTheFormat) {
+  UniChaine const texte(UniChaine::kCodageWinLatin1, "%d \xE9t\xE9s", 3);
+  EXPECT_EQ(Unites(texte), u"3 \u00E9t\u00E9s");
+}
+
 }  // namespace
