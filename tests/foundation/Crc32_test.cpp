@@ -3,11 +3,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Crc32Quenor.h"
+#include "Crc32QuenorInterne.h"
 #include "Crc32Zlib.h"
 
 namespace {
@@ -77,6 +81,50 @@ TEST(Crc32, ContinuationApresUneCoupureQuelconque) {
     crc = crc32(crc, octets.data() + debut, std::min(7u, 200 - debut));
   EXPECT_EQ(crc, entier);
 }
+
+// One of the unit's ways of adding bytes to the register.
+struct Voie {
+  char const* nom;
+  std::uint32_t (*ajoute)(std::uint32_t registre, unsigned char const* octets, std::size_t nombre);
+  bool disponible;
+};
+
+std::vector<Voie> Voies() {
+  std::vector<Voie> voies = {{"Table", Crc32Quenor::AjouteOctetsTable, true}};
+#if defined(__x86_64__)
+  voies.push_back({"Repliement", Crc32Quenor::AjouteOctetsRepliement, Crc32Quenor::EstRepliementDisponible()});
+#endif
+  return voies;
+}
+
+class Crc32Voie : public testing::TestWithParam<Voie> {};
+
+// Every length up to 4096 crosses the sixteen-byte passes, the groups of four
+// blocks, the single blocks and the byte tail in all their mixes; the large ones run
+// the main loops long; the offsets make every load unaligned; the start values
+// enter the register with all, none and some bits set.
+TEST_P(Crc32Voie, EgalAZlib) {
+  Voie const& voie = GetParam();
+  if (!voie.disponible)
+    GTEST_SKIP() << "the processor has no carry-less multiplication";
+  constexpr std::size_t kGrand = 1024 * 1024 + 13;
+  std::vector<unsigned char> const octets = OctetsAuHasard(kGrand + 16, 4);
+  std::vector<std::size_t> longueurs(4097);
+  std::iota(longueurs.begin(), longueurs.end(), std::size_t(0));
+  for (std::size_t n : {std::size_t(65536), std::size_t(65536 + 47), kGrand})
+    longueurs.push_back(n);
+  for (std::uint32_t depart : {0u, 1u, 0xCBF43926u, 0xFFFFFFFFu})
+    for (std::size_t decalage : {0, 1, 7, 15})
+      for (std::size_t n : longueurs) {
+        unsigned char const* debut = octets.data() + decalage;
+        unsigned long const attendu = Crc32Zlib(depart, debut, static_cast<unsigned int>(n));
+        ASSERT_EQ(~voie.ajoute(~depart, debut, n), attendu)
+            << "depart " << std::hex << depart << std::dec << ", decalage " << decalage << ", longueur " << n;
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Voies, Crc32Voie, testing::ValuesIn(Voies()),
+                         [](testing::TestParamInfo<Voie> const& info) { return std::string(info.param.nom); });
 
 // Five MiB are read as 2, 2 and 1 MiB; the sum must not depend on the chunks.
 TEST(Crc32Fichier, EgalALaFormeTampon) {
