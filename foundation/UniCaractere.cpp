@@ -27,3 +27,5 @@ const std::uint32_t UniCaractere::sNbCarsARemplacer[6] = {3, 13, 3, 10, 7, 3};
 const unsigned short UniCaractere::sSymbolesLatin1NonMac[7] = {0x00B2, 0x00B3, 0x00B9, 0x00BC,
                                                                0x00BD, 0x00BE, 0x00D7};
 const std::uint32_t UniCaractere::sNbSymbolesLatin1NonMac = 7;
+
+unsigned short const* UniCaractere::DonneCarsSeparateurMots() { return gListeSeparateurMots; }

@@ -2,6 +2,8 @@
 // UniCaractere routines that read the ligature, variant and separator lists.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ulx {
@@ -60,7 +62,10 @@ struct InfoExpansionUniCaractere {
   unsigned short listeCasses;
 };
 
-extern const InfoUniCaractere gInfoUniCaractere[65536];
+inline constexpr std::size_t kNbUnitesUniCaractere = 65536;
+
+// Indexed by the unit: one read per property.
+extern const std::array<InfoUniCaractere, kNbUnitesUniCaractere> gInfoUniCaractere;
 extern const unsigned short gListeSeparateurMots[64];
 extern const InfoExpansionUniCaractere gInfoExpansionUniCaractere[1913];
 extern const unsigned short gListesCaracteresInfoExpansion[5530];
