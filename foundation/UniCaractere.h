@@ -2,6 +2,8 @@
 // UniCaractere routines that read the ligature, variant and separator lists.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace ulx {
@@ -19,6 +21,7 @@ struct InfoUniCaractere {
   unsigned short reserve;
   unsigned char drapeaux[4];
 };
+static_assert(sizeof(InfoUniCaractere) == 16);
 
 // Flag bits, by byte of InfoUniCaractere::drapeaux.
 enum eDrapeaux1 : unsigned char {
@@ -60,10 +63,14 @@ struct InfoExpansionUniCaractere {
   unsigned short listeCasses;
 };
 
-extern const InfoUniCaractere gInfoUniCaractere[65536];
+inline constexpr std::size_t kNbUnitesUniCaractere = 65536;
+
+// Indexed by the unit: one read per property.
+extern const std::array<InfoUniCaractere, kNbUnitesUniCaractere> gInfoUniCaractere;
 extern const unsigned short gListeSeparateurMots[64];
 extern const InfoExpansionUniCaractere gInfoExpansionUniCaractere[1913];
 extern const unsigned short gListesCaracteresInfoExpansion[5530];
+// The number of units in gListesCaracteresInfoExpansion, whatever its name says.
 extern const std::uint32_t gTailleListeSeparateurMots;
 
 class UniCaractere {

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,7 +41,7 @@ public:
   static const unsigned short sCarCanoniqueLatin1NonMac;
 
   // Construction and assignment.
-  UniChaine();
+  UniChaine() = default;
   UniChaine(UniChaine const& autre);
   UniChaine(QString const& texte);
   UniChaine(char const* octets, eCodage codage, int longueur = -1);
@@ -56,7 +57,7 @@ public:
   UniChaine& Mets(std::string const& octets, eCodage codage);
   UniChaine& Mets(char const* octets, eCodage codage, int longueur = -1);
 
-  // Building from pieces.
+  // Appending and prepending.
   UniChaine& AjouteFin(UniChaine const& autre);
   UniChaine AjouteFin(UniChaine const& autre) const;
   UniChaine& operator+=(UniChaine const& autre);
@@ -205,8 +206,14 @@ public:
   unsigned int DonneEntierHex() const;
 
 private:
+  // Copies the encoded form, terminator included, into the lent buffer.
+  char* PreteForme(QByteArray const& forme) const;
+  void LibereTamponPrete();
+  // The mark state that the text will have once part of it is replaced by the given text.
+  std::uint8_t DonneEtatApresRemplacement(UniChaine const& remplacement) const;
+
   QString texte;
-  mutable char* tamponPrete = nullptr;
+  mutable std::unique_ptr<char[]> tamponPrete;
   mutable std::uint32_t capaciteTamponPrete = 0;
   mutable std::uint8_t etatMarqueCombinante = 255;
 };

@@ -1,0 +1,7 @@
+#include "Crc32Zlib.h"
+
+#include <zlib.h>
+
+unsigned long Crc32Zlib(unsigned long crc, unsigned char const* buf, unsigned int len) {
+  return crc32(crc, buf, len);
+}
