@@ -34,9 +34,15 @@ pid_t LanceFilsEnAttente() {
 pid_t LanceFilsTermine() {
   pid_t const fils = fork();
   if (fils == 0) _exit(0);
-  // Until it has ended, its executable is still readable.
+  // Its executable link goes before its parent can collect it: wait for the zombie state
+  // itself, after which waitpid reports the end.
   QDeadlineTimer const limite(20000);
-  while (!Noyau::ProcessusEstZombie(fils) && !limite.hasExpired()) QThread::msleep(5);
+  while (!limite.hasExpired()) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(fils), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == fils)
+      break;
+    QThread::msleep(5);
+  }
   return fils;
 }
 
