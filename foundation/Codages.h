@@ -28,7 +28,8 @@ public:
 
   // The byte of the unit, or -1 when the coding cannot represent it.
   int DonneOctet(unsigned short unite) const {
-    auto const trouve = std::lower_bound(versOctet.begin(), versOctet.end(), std::pair{unite, static_cast<unsigned char>(0)});
+    auto const trouve =
+        std::lower_bound(versOctet.begin(), versOctet.end(), std::pair{unite, static_cast<unsigned char>(0)});
     return trouve != versOctet.end() && trouve->first == unite ? trouve->second : -1;
   }
 

@@ -45,14 +45,15 @@ public:
   // Tag of the type, TAB, message, TAB, the stored explanation, TAB.
   UniChaine DonneMessagePourJournalisation() const;
 
-  // True when the caller gave no title and the default one was put in.
-  bool titreParDefaut;
-
 protected:
   eTypeDialogue type;
   UniChaine message;
   UniChaine explication;
   UniChaine titre;
+
+public:
+  // True when the caller gave no title and the default one was put in.
+  bool titreParDefaut;
 };
 
 // An alert whose explanation ends with up to three error codes (-1: absent).

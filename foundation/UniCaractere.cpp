@@ -1,5 +1,10 @@
 #include "UniCaractere.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "ListeT.h"
+
 // Ligature, first letter, second letter, 0.
 const unsigned short UniCaractere::gInfosLigature[5][4] = {
     {0x0152, 0x004F, 0x0045, 0},
@@ -28,4 +33,64 @@ const unsigned short UniCaractere::sSymbolesLatin1NonMac[7] = {0x00B2, 0x00B3, 0
                                                                0x00BD, 0x00BE, 0x00D7};
 const std::uint32_t UniCaractere::sNbSymbolesLatin1NonMac = 7;
 
+namespace {
+
+using ListeUnites = ulx::ListeT<unsigned short, 2, 1, unsigned long>;
+
+constexpr unsigned long kCapaciteListe = 16;
+
+// Appends the units of the pool list at the offset, but the one left out.
+void AjouteListe(ListeUnites& liste, unsigned short offset, unsigned short laissee) {
+  for (unsigned short const* u = gListesCaracteresInfoExpansion + offset; *u != 0; ++u) {
+    if (*u != laissee) liste.Ajoute(*u);
+  }
+}
+
+}  // namespace
+
 unsigned short const* UniCaractere::DonneCarsSeparateurMots() { return gListeSeparateurMots; }
+
+bool UniCaractere::DecompositionLigature(unsigned short unite, unsigned short* tampon, unsigned long taille) {
+  if (!(gInfoUniCaractere[unite].drapeaux[2] & kLigature)) return false;
+  for (auto const& ligature : gInfosLigature) {
+    if (ligature[0] != unite) continue;
+    // The two letters and the 0 that ends the record, as far as the buffer goes.
+    std::copy_n(ligature + 1, std::min<unsigned long>(taille, 3), tampon);
+    return true;
+  }
+  return false;
+}
+
+int UniCaractere::_TrouveInfoExpansion(unsigned short unite) {
+  auto const debut = std::begin(gInfoExpansionUniCaractere);
+  auto const fin = std::end(gInfoExpansionUniCaractere);
+  auto const info = std::lower_bound(debut, fin, unite, [](InfoExpansionUniCaractere const& e, unsigned short u) {
+    return e.unite < u;
+  });
+  return info != fin && info->unite == unite ? static_cast<int>(info - debut) : -1;
+}
+
+ListeUnites UniCaractere::DonneCarsCassesEquivalentes(unsigned short unite) {
+  ListeUnites liste(kCapaciteListe);
+  if (gInfoUniCaractere[unite].drapeaux[2] & kLettreMinuscule) {
+    int const i = _TrouveInfoExpansion(unite);
+    if (i >= 0) AjouteListe(liste, gInfoExpansionUniCaractere[i].listeCasses, unite);
+    return liste;
+  }
+  unsigned short const minuscule = gInfoUniCaractere[unite].minuscule;
+  int const i = _TrouveInfoExpansion(minuscule);
+  if (i >= 0) {
+    if (minuscule != unite) liste.Ajoute(minuscule);
+    AjouteListe(liste, gInfoExpansionUniCaractere[i].listeCasses, unite);
+  }
+  return liste;
+}
+
+ListeUnites UniCaractere::DonneCarsAccentsEquivalents(unsigned short unite) {
+  ListeUnites liste(kCapaciteListe);
+  unsigned short const base = gInfoUniCaractere[unite].base;
+  int const i = _TrouveInfoExpansion(base);
+  if (i >= 0) AjouteListe(liste, gInfoExpansionUniCaractere[i].listeAccents, unite);
+  if (unite != base) liste.Ajoute(base);
+  return liste;
+}

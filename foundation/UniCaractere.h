@@ -21,6 +21,7 @@ struct InfoUniCaractere {
   unsigned short reserve;
   unsigned char drapeaux[4];
 };
+static_assert(sizeof(InfoUniCaractere) == 16);
 
 // Flag bits, by byte of InfoUniCaractere::drapeaux.
 enum eDrapeaux1 : unsigned char {
@@ -69,6 +70,7 @@ extern const std::array<InfoUniCaractere, kNbUnitesUniCaractere> gInfoUniCaracte
 extern const unsigned short gListeSeparateurMots[64];
 extern const InfoExpansionUniCaractere gInfoExpansionUniCaractere[1913];
 extern const unsigned short gListesCaracteresInfoExpansion[5530];
+// The number of units in gListesCaracteresInfoExpansion, whatever its name says.
 extern const std::uint32_t gTailleListeSeparateurMots;
 
 class UniCaractere {

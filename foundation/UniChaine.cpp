@@ -128,6 +128,13 @@ UniChaine::UniChaine(wchar_t const* texte) {
     this->texte = QString::fromWCharArray(texte);
 }
 
+UniChaine::UniChaine(eCodage codage, char const* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vFormat(UniChaine(format, codage), arguments);
+  va_end(arguments);
+}
+
 UniChaine::~UniChaine() = default;
 
 UniChaine& UniChaine::operator=(QString const& texte) {
@@ -167,7 +174,7 @@ void UniChaine::LibereTamponPrete() {
   capaciteTamponPrete = 0;
 }
 
-// Building from pieces.
+// Appending and prepending.
 
 UniChaine& UniChaine::AjouteFin(UniChaine const& autre) {
   texte += autre.texte;

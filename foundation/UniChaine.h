@@ -57,7 +57,7 @@ public:
   UniChaine& Mets(std::string const& octets, eCodage codage);
   UniChaine& Mets(char const* octets, eCodage codage, int longueur = -1);
 
-  // Building from pieces.
+  // Appending and prepending.
   UniChaine& AjouteFin(UniChaine const& autre);
   UniChaine AjouteFin(UniChaine const& autre) const;
   UniChaine& operator+=(UniChaine const& autre);
@@ -209,6 +209,8 @@ private:
   // Copies the encoded form, terminator included, into the lent buffer.
   char* PreteForme(QByteArray const& forme) const;
   void LibereTamponPrete();
+  // The mark state that the text will have once part of it is replaced by the given text.
+  std::uint8_t DonneEtatApresRemplacement(UniChaine const& remplacement) const;
 
   QString texte;
   mutable std::unique_ptr<char[]> tamponPrete;

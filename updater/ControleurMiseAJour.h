@@ -110,7 +110,8 @@ public:
 
 private:
   ControleurMiseAJour();
-  bool LisAutonome();
+  // Takes both blocks from the trailer of the running program's own file.
+  bool LisAutonome(int& longueurControle, int& longueurDonnees);
 
   static ControleurMiseAJour* instance;
 };

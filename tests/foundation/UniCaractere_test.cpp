@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ListeT.h"
 #include "UniCaractere.h"
 
 namespace {
@@ -336,6 +337,108 @@ TEST(TableUniCaractere, SideTables) {
   EXPECT_EQ(groupes.size(), 39u);
   EXPECT_EQ(UniCaractere::sCarsARemplacer[3][2], 0x058A);
   EXPECT_EQ(UniCaractere::sNbSymbolesLatin1NonMac, 7u);
+}
+
+std::vector<unsigned short> Contenu(ulx::ListeT<unsigned short, 2, 1, unsigned long> const& liste) {
+  std::vector<unsigned short> contenu;
+  for (auto it = liste.DonneIterateur(); !it.EstALaFin(); it.Avance()) contenu.push_back(it.Objet());
+  return contenu;
+}
+
+TEST(UniCaractere, FindsTheExpansionRecordOfEveryUnit) {
+  EXPECT_EQ(UniCaractere::_TrouveInfoExpansion(0x0020), 0);
+  EXPECT_EQ(UniCaractere::_TrouveInfoExpansion(0xFF5A), 1912);
+  EXPECT_EQ(UniCaractere::_TrouveInfoExpansion(0x0021), -1);
+  std::vector<int> attendus(kNbUnitesUniCaractere, -1);
+  for (std::size_t i = 0; i < std::size(gInfoExpansionUniCaractere); ++i) {
+    attendus[gInfoExpansionUniCaractere[i].unite] = static_cast<int>(i);
+  }
+  for (unsigned u = 0; u < kNbUnitesUniCaractere; ++u) {
+    ASSERT_EQ(UniCaractere::_TrouveInfoExpansion(static_cast<unsigned short>(u)), attendus[u]) << Hex(u);
+  }
+}
+
+TEST(UniCaractere, LigatureLettersAsFarAsTheBufferGoes) {
+  struct {
+    unsigned long taille;
+    std::array<unsigned short, 4> attendu;
+  } const cas[] = {
+      {4, {0x0073, 0x007A, 0, 0xFFFF}},
+      {3, {0x0073, 0x007A, 0, 0xFFFF}},
+      {2, {0x0073, 0x007A, 0xFFFF, 0xFFFF}},
+      {1, {0x0073, 0xFFFF, 0xFFFF, 0xFFFF}},
+      {0, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}},
+  };
+  for (auto const& c : cas) {
+    std::array<unsigned short, 4> tampon;
+    tampon.fill(0xFFFF);
+    EXPECT_TRUE(UniCaractere::DecompositionLigature(UniCaractere::kszLig, tampon.data(), c.taille));
+    EXPECT_EQ(tampon, c.attendu) << c.taille;
+  }
+  struct {
+    unsigned short ligature, premiere, seconde;
+  } const ligatures[] = {{0x0152, 'O', 'E'}, {0x0153, 'o', 'e'}, {0x00C6, 'A', 'E'}, {0x00E6, 'a', 'e'}};
+  for (auto const& l : ligatures) {
+    std::array<unsigned short, 3> tampon{};
+    EXPECT_TRUE(UniCaractere::DecompositionLigature(l.ligature, tampon.data(), 3));
+    EXPECT_EQ(tampon, (std::array<unsigned short, 3>{l.premiere, l.seconde, 0})) << Hex(l.ligature);
+  }
+  for (unsigned short u : {0x00E9, 0x0041, 0xFB01, 0x0132}) {
+    std::array<unsigned short, 3> tampon{7, 7, 7};
+    EXPECT_FALSE(UniCaractere::DecompositionLigature(u, tampon.data(), 3)) << Hex(u);
+    EXPECT_EQ(tampon, (std::array<unsigned short, 3>{7, 7, 7}));
+  }
+}
+
+TEST(UniCaractere, CaseVariants) {
+  struct {
+    unsigned short unite;
+    std::vector<unsigned short> attendu;
+  } const cas[] = {
+      {0x0041, {0x0061}},
+      {0x0061, {0x0041}},
+      {0x0130, {0x0069, 0x0049}},
+      {0x212A, {0x006B, 0x004B}},
+      {0x0069, {0x0049, 0x0130}},
+      {0x0049, {0x0069, 0x0130}},
+      {0x01C5, {0x01C6, 0x01C4}},
+      {0x00DF, {0x1E9E}},
+      {0x0138, {}},
+      {0x0031, {}},
+      {0x0378, {}},
+  };
+  for (auto const& c : cas) {
+    auto const liste = UniCaractere::DonneCarsCassesEquivalentes(c.unite);
+    EXPECT_EQ(Contenu(liste), c.attendu) << Hex(c.unite);
+    EXPECT_EQ(liste.DonneCapacite(), 16u);
+  }
+}
+
+TEST(UniCaractere, AccentVariants) {
+  std::vector<unsigned short> const accentsDeA = {0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5,
+                                                  0x0100, 0x0102, 0x0104, 0x01CD, 0x0200, 0x0202,
+                                                  0x0226, 0x1D2C, 0x1E00, 0x1EA0, 0x1EA2, 0xFF21};
+  std::vector<unsigned short> sansC0(accentsDeA.begin() + 1, accentsDeA.end());
+  sansC0.push_back(0x0041);
+  struct {
+    unsigned short unite;
+    std::vector<unsigned short> attendu;
+  } const cas[] = {
+      {0x01D5, {0x01D7, 0x01D9, 0x01DB, 0x00DC}},
+      {0x0041, accentsDeA},
+      {0x00C0, sansC0},
+      {0x0031, {}},
+      {0x0378, {}},
+  };
+  for (auto const& c : cas) {
+    EXPECT_EQ(Contenu(UniCaractere::DonneCarsAccentsEquivalents(c.unite)), c.attendu) << Hex(c.unite);
+  }
+  EXPECT_EQ(UniCaractere::DonneCarsAccentsEquivalents(0x0041).DonneCapacite(), 32u);
+  // Not a letter, so not in the space's list, but built on it.
+  auto const insecable = Contenu(UniCaractere::DonneCarsAccentsEquivalents(0x00A0));
+  ASSERT_FALSE(insecable.empty());
+  EXPECT_EQ(insecable.back(), 0x0020);
+  EXPECT_EQ(std::count(insecable.begin(), insecable.end(), 0x00A0), 0);
 }
 
 }  // namespace

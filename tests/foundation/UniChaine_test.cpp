@@ -28,7 +28,8 @@ Octets OctetsUTF16(std::u16string const& unites) {
 }
 
 Octets Lis(char const* octets, std::size_t taille) {
-  return Octets(reinterpret_cast<unsigned char const*>(octets), reinterpret_cast<unsigned char const*>(octets) + taille);
+  auto const* debut = reinterpret_cast<unsigned char const*>(octets);
+  return Octets(debut, debut + taille);
 }
 
 auto const kSansCodec = static_cast<UniChaine::eCodage>(0);
@@ -291,6 +292,11 @@ TEST(UniChaine, CanonicalCompositionOnlyWhenAMarkIsThere) {
   // The scan stops at a zero unit.
   EXPECT_FALSE(Depuis(std::u16string(u"e\0\u0301", 3)).ContientUnCaractereAccentuayNonBaseUniCode());
   EXPECT_TRUE(Depuis(u"\u20DD").ContientUnCaractereAccentuayNonBaseUniCode());
+}
+
+TEST(UniChaine, FormattingConstructorDecodesTheFormat) {
+  UniChaine const texte(UniChaine::kCodageWinLatin1, "%d \xE9t\xE9s", 3);
+  EXPECT_EQ(Unites(texte), u"3 \u00E9t\u00E9s");
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// Helpers of the file and folder tests: writing and reading small files, and setting an
+// environment variable for the length of one test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+inline void EcrisFichier(QString const& chemin, QByteArray const& contenu) {
+  QFile fichier(chemin);
+  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly)) << chemin.toStdString();
+  ASSERT_EQ(fichier.write(contenu), contenu.size());
+}
+
+inline QByteArray LisFichier(QString const& chemin) {
+  QFile fichier(chemin);
+  return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+// Sets the variable (a null value unsets it) and puts back the earlier state at the end.
+class VariableTemporaire {
+public:
+  VariableTemporaire(char const* nom, QByteArray const& valeur)
+      : nom(nom), ancienne(qgetenv(nom)), existait(qEnvironmentVariableIsSet(nom)) {
+    Mets(valeur, !valeur.isNull());
+  }
+  ~VariableTemporaire() { Mets(ancienne, existait); }
+  VariableTemporaire(VariableTemporaire const&) = delete;
+  VariableTemporaire& operator=(VariableTemporaire const&) = delete;
+
+private:
+  void Mets(QByteArray const& valeur, bool presente) {
+    if (presente)
+      qputenv(nom, valeur);
+    else
+      qunsetenv(nom);
+  }
+
+  char const* nom;
+  QByteArray ancienne;
+  bool existait;
+};

@@ -1,0 +1,299 @@
+// The control block, the data block and the self-contained update: writing them from
+// the controller, and parsing the blocks without trusting a byte of them.
+#include "ControleurMiseAJour.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "RoutinesRepertoire.h"
+
+namespace {
+
+// Zero, the complement of F, then F: the end of a self-contained update.
+constexpr int kTailleFin = 12;
+// The 4-byte length of the smallest control block and the trailer.
+constexpr int kTailleAutonomeMinimale = 4 + kTailleFin;
+constexpr int kTailleReserveEntete = 6;
+
+template <typename T>
+void AjouteEntier(QByteArray& sortie, T valeur) {
+  T const petitBoutiste = qToLittleEndian(valeur);
+  sortie.append(reinterpret_cast<char const*>(&petitBoutiste), sizeof petitBoutiste);
+}
+
+// The text in CP1252 and its NUL; the coding writes no NUL of its own.
+void AjouteTexte(QByteArray& sortie, UniChaine const& texte) {
+  sortie.append(texte.PreteCString(UniChaine::kCodageWinLatin1));
+  sortie.append('\0');
+}
+
+QByteArray LisFichier(QString const& chemin) {
+  QFile fichier(chemin);
+  return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+// The generator's script files are opened under their path in CP1252.
+QByteArray LisScript(UniChaine const& chemin) {
+  if (chemin.EstVide()) {
+    return {};
+  }
+  int const descripteur = ::open(chemin.PreteCString(UniChaine::kCodageWinLatin1), O_RDONLY | O_CLOEXEC);
+  if (descripteur < 0) {
+    return {};
+  }
+  QFile fichier;
+  if (!fichier.open(descripteur, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(descripteur);
+    return {};
+  }
+  return fichier.readAll();
+}
+
+void EcrisFichier(UniChaine const& chemin, QByteArray const& octets) {
+  QFile sortie(chemin);
+  if (sortie.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    sortie.write(octets);
+  }
+}
+
+// Reads a block front to back; a read that would pass its end marks the whole reading
+// invalid and yields nothing.
+class LecteurBloc {
+public:
+  explicit LecteurBloc(std::string_view octets) : octets(octets) {}
+
+  bool EstValide() const { return valide; }
+  bool EstAuBout() const { return position == octets.size(); }
+
+  // A NUL-terminated text, without its NUL.
+  std::string_view LisTexte() {
+    std::size_t const nul = valide ? octets.find('\0', position) : std::string_view::npos;
+    if (nul == std::string_view::npos) {
+      valide = false;
+      return {};
+    }
+    std::string_view const texte = octets.substr(position, nul - position);
+    position = nul + 1;
+    return texte;
+  }
+
+  template <typename T>
+  T LisEntier() {
+    if (!Passe(sizeof(T))) {
+      return 0;
+    }
+    return qFromLittleEndian<T>(octets.data() + position - sizeof(T));
+  }
+
+  bool Passe(std::size_t taille) {
+    valide = valide && octets.size() - position >= taille;
+    if (valide) {
+      position += taille;
+    }
+    return valide;
+  }
+
+private:
+  std::string_view octets;
+  std::size_t position = 0;
+  bool valide = true;
+};
+
+// A name that stays below the folder it is joined to: relative, without "." or ".."
+// components, and without empty components but the final one of a folder ("dossier/").
+bool EstNomRelatif(std::string_view nom) {
+  if (nom.empty() || nom.front() == '/') {
+    return false;
+  }
+  std::size_t debut = 0;
+  for (;;) {
+    std::size_t const separateur = nom.find('/', debut);
+    std::string_view const composant = nom.substr(debut, separateur - debut);
+    if (separateur == std::string_view::npos) {
+      return composant != "." && composant != "..";
+    }
+    if (composant.empty() || composant == "." || composant == "..") {
+      return false;
+    }
+    debut = separateur + 1;
+  }
+}
+
+bool EstDansDonnees(ControleurMiseAJour::Action const& action, int longueurDonnees) {
+  return action.positionPatch >= 0 && action.taillePatch >= 0 &&
+         static_cast<std::int64_t>(action.positionPatch) + action.taillePatch <= longueurDonnees;
+}
+
+UniChaine DonneTexte(std::string_view octets, UniChaine::eCodage codage) {
+  return UniChaine(octets.data(), codage, static_cast<int>(octets.size()));
+}
+
+}  // namespace
+
+void ControleurMiseAJour::CreeFichierDonnees() {
+  QFile sortie(cheminDonnees);
+  if (!sortie.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    return;
+  }
+  UniChaine dossier = dossierTravail;
+  RoutinesRepertoire::AjouteBackslashFinRepertoire(dossier);
+  for (Action& action : actions) {
+    QFile patch(dossier + action.nom + QStringLiteral(".bsdiff"));
+    if (!patch.open(QIODevice::ReadOnly)) {
+      continue;
+    }
+    action.positionPatch = static_cast<std::int32_t>(sortie.pos());
+    sortie.write(patch.read(std::max(0, action.taillePatch)));
+  }
+}
+
+void ControleurMiseAJour::CreeFichierControle() {
+  QByteArray bloc;
+  AjouteEntier<std::int32_t>(bloc, 0);
+  AjouteTexte(bloc, description);
+  AjouteEntier<std::uint64_t>(bloc, reserveEntete);
+  bloc.append(kTailleReserveEntete, '\0');
+  for (UniChaine const* script : {&scriptPre, &scriptPost}) {
+    bloc.append(LisScript(*script));
+    bloc.append('\0');
+  }
+  for (Action const& action : actions) {
+    AjouteEntier<std::int16_t>(bloc, static_cast<std::int16_t>(action.type));
+    AjouteTexte(bloc, action.nom);
+    AjouteEntier<std::uint16_t>(bloc, action.permissions);
+    AjouteEntier<std::uint64_t>(bloc, action.reserve);
+    AjouteEntier<std::int32_t>(bloc, action.tailleInitiale);
+    AjouteEntier<std::int32_t>(bloc, action.tailleFinale);
+    AjouteEntier<std::uint32_t>(bloc, action.crcInitial);
+    AjouteEntier<std::uint32_t>(bloc, action.crcFinal);
+    AjouteEntier<std::int32_t>(bloc, action.taillePatch);
+    AjouteEntier<std::int32_t>(bloc, action.positionPatch);
+  }
+  qToLittleEndian<std::int32_t>(static_cast<std::int32_t>(bloc.size()), bloc.data());
+  EcrisFichier(cheminControle, bloc);
+}
+
+void ControleurMiseAJour::CreeFichierMiseAJour() {
+  QByteArray miseAJour = LisFichier(QCoreApplication::applicationFilePath());
+  QByteArray const blocs = LisFichier(cheminControle) + LisFichier(cheminDonnees);
+  miseAJour += blocs;
+  std::int32_t const longueurFin = static_cast<std::int32_t>(blocs.size() + kTailleFin);
+  AjouteEntier<std::int32_t>(miseAJour, 0);
+  AjouteEntier<std::int32_t>(miseAJour, ~longueurFin);
+  AjouteEntier<std::int32_t>(miseAJour, longueurFin);
+  EcrisFichier(cheminMiseAJour, miseAJour);
+  QFile::setPermissions(cheminMiseAJour, QFileDevice::Permissions(0x775));
+}
+
+bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnees) {
+  QFile programme(QCoreApplication::applicationFilePath());
+  if (!programme.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  qint64 const tailleFichier = programme.size();
+  if (tailleFichier < kTailleFin || !programme.seek(tailleFichier - kTailleFin)) {
+    return false;
+  }
+  QByteArray const fin = programme.read(kTailleFin);
+  if (fin.size() != kTailleFin) {
+    return false;
+  }
+  auto const zero = qFromLittleEndian<std::int32_t>(fin.constData());
+  auto const complement = qFromLittleEndian<std::int32_t>(fin.constData() + 4);
+  auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.constData() + 8);
+  if (zero != 0 || complement != ~longueurFin || longueurFin < kTailleAutonomeMinimale ||
+      longueurFin > tailleFichier || !programme.seek(tailleFichier - longueurFin)) {
+    return false;
+  }
+  QByteArray const entete = programme.read(4);
+  if (entete.size() != 4) {
+    return false;
+  }
+  auto const longueurBloc = qFromLittleEndian<std::int32_t>(entete.constData());
+  if (longueurBloc < 4 || static_cast<qint64>(longueurBloc) + kTailleFin > longueurFin) {
+    return false;
+  }
+  int const longueurCorps = longueurBloc - 4;
+  int const longueurBlocDonnees = longueurFin - longueurBloc - kTailleFin;
+  QByteArray corps = programme.read(longueurCorps);
+  QByteArray donnees = programme.read(longueurBlocDonnees);
+  if (corps.size() != longueurCorps || donnees.size() != longueurBlocDonnees) {
+    return false;
+  }
+  tamponControle = std::move(corps);
+  tamponDonnees = std::move(donnees);
+  longueurControle = longueurCorps;
+  longueurDonnees = longueurBlocDonnees;
+  return true;
+}
+
+bool ControleurMiseAJour::LisDonnees(int longueurControle, int longueurDonnees) {
+  sommeTaillesPatch = 0;
+  if ((longueurControle == 0 || longueurDonnees == 0) && !LisAutonome(longueurControle, longueurDonnees)) {
+    return false;
+  }
+  return LisBlocs(longueurControle, longueurDonnees);
+}
+
+bool ControleurMiseAJour::LisBlocs(int longueurControle, int longueurDonnees) {
+  sommeTaillesPatch = 0;
+  auto const refuse = [this] {
+    tamponControle = QByteArray();
+    tamponDonnees = QByteArray();
+    return false;
+  };
+  if (longueurControle < 0 || longueurDonnees < 0 || longueurControle > tamponControle.size() ||
+      longueurDonnees > tamponDonnees.size()) {
+    return refuse();
+  }
+  LecteurBloc lecteur(std::string_view(tamponControle.constData(), longueurControle));
+  std::string_view const texteDescription = lecteur.LisTexte();
+  auto const reserve = lecteur.LisEntier<std::uint64_t>();
+  lecteur.Passe(kTailleReserveEntete);
+  std::string_view const textePre = lecteur.LisTexte();
+  std::string_view const textePost = lecteur.LisTexte();
+
+  // The records are checked whole before any of them joins the actions.
+  std::list<Action> lues;
+  std::int64_t somme = 0;
+  while (lecteur.EstValide() && !lecteur.EstAuBout()) {
+    Action action;
+    action.type = static_cast<Action::eActions>(lecteur.LisEntier<std::int16_t>());
+    std::string_view const nom = lecteur.LisTexte();
+    action.permissions = lecteur.LisEntier<std::uint16_t>();
+    action.reserve = lecteur.LisEntier<std::uint64_t>();
+    action.tailleInitiale = lecteur.LisEntier<std::int32_t>();
+    action.tailleFinale = lecteur.LisEntier<std::int32_t>();
+    action.crcInitial = lecteur.LisEntier<std::uint32_t>();
+    action.crcFinal = lecteur.LisEntier<std::uint32_t>();
+    action.taillePatch = lecteur.LisEntier<std::int32_t>();
+    action.positionPatch = lecteur.LisEntier<std::int32_t>();
+    if (!lecteur.EstValide() || !EstNomRelatif(nom) || !EstDansDonnees(action, longueurDonnees)) {
+      return refuse();
+    }
+    action.nom = DonneTexte(nom, UniChaine::kCodageWinLatin1);
+    somme += action.taillePatch;
+    lues.push_back(action);
+  }
+  if (!lecteur.EstValide()) {
+    return refuse();
+  }
+
+  description = DonneTexte(texteDescription, UniChaine::kCodageWinLatin1);
+  reserveEntete = reserve;
+  scriptPre = DonneTexte(textePre, UniChaine::kCodageUTF8);
+  scriptPost = DonneTexte(textePost, UniChaine::kCodageUTF8);
+  actions.splice(actions.end(), lues);
+  sommeTaillesPatch = static_cast<std::int32_t>(somme);
+  if (somme != longueurDonnees) {
+    return refuse();
+  }
+  return true;
+}
