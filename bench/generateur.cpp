@@ -33,7 +33,10 @@ struct Arbres {
   QString ancien;
   QString nouveau;
   QString description;
+  // The same trees without their large files: only the small files' folder.
+  QString descriptionPetits;
   qint64 octetsNouveau = 0;
+  qint64 octetsNouveauPetits = 0;
 };
 
 // Binary-like contents: runs of a few recurring records mixed with noise, so that
@@ -96,6 +99,9 @@ Arbres& DonneArbres() {
       QByteArray const neuf = sort == 1 ? Modifie(vieux, alea) : vieux;
       Ecris(a->nouveau + "/" + relatif, neuf);
       a->octetsNouveau += neuf.size();
+      if (relatif.startsWith("Ressources/")) {
+        a->octetsNouveauPetits += neuf.size();
+      }
     };
     for (int i = 0; i < kPetitsFichiers; ++i) {
       QString const relatif = QStringLiteral("Ressources/d%1/s%2/f%3.dat").arg(i % 12).arg(i % 7).arg(i);
@@ -109,15 +115,19 @@ Arbres& DonneArbres() {
              rang % 3 == 2 ? 0 : 1);
       ++rang;
     }
+    auto const decris = [&](QString const& chemin, QString const& sousDossier) {
+      QSettings description(chemin, QSettings::IniFormat);
+      description.setValue("Source/Repertoire", a->ancien + sousDossier);
+      description.setValue("Destination/Repertoire", a->nouveau + sousDossier);
+      description.setValue("Source/Version", "bench-8.0");
+      description.setValue("Destination/Version", "8.1");
+      description.setValue("MAJ/Donnees", base + "/maj.donnees");
+      description.setValue("MAJ/Controle", base + "/maj.controle");
+    };
     a->description = base + "/description.ini";
-    QSettings description(a->description, QSettings::IniFormat);
-    description.setValue("Source/Repertoire", a->ancien);
-    description.setValue("Destination/Repertoire", a->nouveau);
-    description.setValue("Source/Version", "bench-8.0");
-    description.setValue("Destination/Version", "8.1");
-    description.setValue("MAJ/Donnees", base + "/maj.donnees");
-    description.setValue("MAJ/Controle", base + "/maj.controle");
-    description.sync();
+    decris(a->description, {});
+    a->descriptionPetits = base + "/description-petits.ini";
+    decris(a->descriptionPetits, "/Ressources");
     return a;
   }();
   return *arbres;
@@ -129,7 +139,8 @@ double DonnePicMemoireMio() {
   return usage.ru_maxrss / 1024.0;
 }
 
-std::map<int, double> gSecondesParFils;
+// Seconds of each run, by tree and by thread count.
+std::map<QString, std::map<int, double>> gSecondes;
 
 void BM_Scan(benchmark::State& etat) {
   Arbres& arbres = DonneArbres();
@@ -139,8 +150,7 @@ void BM_Scan(benchmark::State& etat) {
   etat.SetBytesProcessed(etat.iterations() * arbres.octetsNouveau);
 }
 
-void BM_Generation(benchmark::State& etat) {
-  Arbres& arbres = DonneArbres();
+void Genere(benchmark::State& etat, QString const& description, qint64 octets) {
   int const fils = etat.range(0) == 0 ? QThread::idealThreadCount() : int(etat.range(0));
   QThreadPool::globalInstance()->setMaxThreadCount(fils);
   for (auto _ : etat) {
@@ -153,7 +163,7 @@ void BM_Generation(benchmark::State& etat) {
     dup2(nul, 1);
     dup2(nul, 2);
     auto const debut = std::chrono::steady_clock::now();
-    GenerateurMiseAJour::CreeGenerateurMiseAJour(arbres.description, nullptr)->LanceGeneration();
+    GenerateurMiseAJour::CreeGenerateurMiseAJour(description, nullptr)->LanceGeneration();
     int const statut = QCoreApplication::exec();
     double const secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     std::fflush(stdout);
@@ -167,17 +177,26 @@ void BM_Generation(benchmark::State& etat) {
       break;
     }
     etat.SetIterationTime(secondes);
-    gSecondesParFils[fils] = secondes;
+    gSecondes[description][fils] = secondes;
   }
   etat.counters["fils"] = fils;
   etat.counters["actions"] = double(ControleurMiseAJour::Instance()->actions.size());
   etat.counters["pic_Mio"] = DonnePicMemoireMio();
-  etat.SetBytesProcessed(etat.iterations() * arbres.octetsNouveau);
+  etat.SetBytesProcessed(etat.iterations() * octets);
+}
+
+void BM_Generation(benchmark::State& etat) {
+  Genere(etat, DonneArbres().description, DonneArbres().octetsNouveau);
+}
+
+void BM_GenerationPetitsFichiers(benchmark::State& etat) {
+  Genere(etat, DonneArbres().descriptionPetits, DonneArbres().octetsNouveauPetits);
 }
 
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->Iterations(3);
 // 0 stands for every core.
 BENCHMARK(BM_Generation)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_GenerationPetitsFichiers)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 
 }  // namespace
 
@@ -185,10 +204,12 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
-  if (gSecondesParFils.size() == 2) {
-    double const un = gSecondesParFils.begin()->second;
-    auto const tous = std::prev(gSecondesParFils.end());
-    std::printf("speed-up with %d threads over 1: %.2f\n", tous->first, un / tous->second);
+  for (auto const& [description, secondesParFils] : gSecondes) {
+    if (secondesParFils.size() == 2) {
+      auto const tous = std::prev(secondesParFils.end());
+      std::printf("%s: speed-up with %d threads over 1: %.2f\n", qPrintable(QFileInfo(description).fileName()),
+                  tous->first, secondesParFils.begin()->second / tous->second);
+    }
   }
   std::printf("peak memory: %.0f MiB\n", DonnePicMemoireMio());
   benchmark::Shutdown();

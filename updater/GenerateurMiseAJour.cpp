@@ -159,10 +159,6 @@ QString const& GenerateurMiseAJour::DonneRepertoireDestination() const {
   return repertoireDestination;
 }
 
-QList<PaireDeFichiers const*> const& GenerateurMiseAJour::DonnePaires() const {
-  return paires;
-}
-
 void GenerateurMiseAJour::PriseProgression(int valeur) {
   std::cerr << RapportGeneration::DonneLigneProgression(valeur, observateur.progressMaximum()).toLocal8Bit().constData()
             << std::endl;

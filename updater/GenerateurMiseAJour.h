@@ -29,20 +29,17 @@ public:
 
   QString const& DonneRepertoireSource() const;
   QString const& DonneRepertoireDestination() const;
-  QList<StructureDeFichiers::PaireDeFichiers const*> const& DonnePaires() const;
-
-  // Makes replacement pairs, at the same places, for the pairs whose source or
-  // destination entry the lists exclude by relative path.
-  static void AppliqueExclusions(QList<StructureDeFichiers::PaireDeFichiers const*>& paires,
-                                 QString const& racineSource, QStringList const& exclusionsSource,
-                                 QString const& racineDestination, QStringList const& exclusionsDestination);
-
 protected slots:
   void PriseProgression(int valeur);
   void PriseTermine();
 
 private:
   void PrepareDossierTravail(QString const& versionSource, QString const& versionDestination);
+  // Puts replacement pairs, at the same places, for the pairs whose source or
+  // destination entry the lists exclude by relative path.
+  static void AppliqueExclusions(QList<StructureDeFichiers::PaireDeFichiers const*>& paires,
+                                 QString const& racineSource, QStringList const& exclusionsSource,
+                                 QString const& racineDestination, QStringList const& exclusionsDestination);
 
   static GenerateurMiseAJour* instance;
 
