@@ -1,6 +1,5 @@
-// The steps that the generator runs on Qt's global thread pool: the filter that keeps
-// the pairs that differ, the map step that writes one pair's patch and gives its
-// action, and the reduce step that appends the actions to the update controller.
+// The generator's steps on Qt's global thread pool: the filter of the pairs that differ,
+// the map step that writes one pair's patch and gives its action, and the reduce step.
 #pragma once
 
 #include "ControleurMiseAJour.h"
