@@ -119,8 +119,8 @@ qint64 matchlen(unsigned char const* old, qint64 oldsize, unsigned char const* n
 }
 
 // Longest match of nouv among the sorted suffixes I[st, en], by binary search.
-qint64 search(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv,
-              qint64 newsize, qint64 st, qint64 en, qint64* pos) {
+qint64 search(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize,
+              qint64 st, qint64 en, qint64* pos) {
   while (en - st >= 2) {
     qint64 const x = st + (en - st) / 2;
     if (std::memcmp(old + I[x], nouv, size_t(std::min(oldsize - I[x], newsize))) < 0) {
@@ -241,7 +241,7 @@ void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
   for (qint64 i = 0; i < total; i++) I[V[i]] = qint32(i);
 }
 
-bool LisFichierEntier(char const* chemin, ContenuFichier& contenu, qint64 tailleMax) {
+bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
   int const fd = ::open(chemin, O_RDONLY);
   if (fd < 0) return false;
   bool lu = false;
@@ -270,7 +270,7 @@ bool LisFichierEntier(char const* chemin, ContenuFichier& contenu, qint64 taille
   return lu;
 }
 
-bool LisContenuAncien(char const* chemin, ContenuFichier& contenu, qint64 tailleMax) {
+bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
   if (std::strcmp(chemin, kCheminFichierVide) != 0) return LisFichierEntier(chemin, contenu, tailleMax);
   contenu.octets.reset(new unsigned char[1]{0});
   contenu.taille = 0;
@@ -286,7 +286,7 @@ qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
 int bsdiff_main(int argc, char** argv) {
   if (argc != 4) errx(1, "usage: %s oldfile newfile patchfile\n", argv[0]);
 
-  ContenuFichier ancien;
+  OctetsFichier ancien;
   if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) err(1, "%s", argv[1]);
   unsigned char const* const old = ancien.octets.get();
   qint64 const oldsize = ancien.taille;
@@ -300,7 +300,7 @@ int bsdiff_main(int argc, char** argv) {
   qsufsort(I.get(), V.get(), old, qint32(oldsize));
   V.reset();
 
-  ContenuFichier nouveau;
+  OctetsFichier nouveau;
   if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) err(1, "%s", argv[2]);
   unsigned char const* const nouv = nouveau.octets.get();
   qint64 newsize = nouveau.taille;
