@@ -262,7 +262,9 @@ TEST_F(BsDiffFichiers, EchecsAvecLeMessageDeBsdiffEtLeStatut1) {
 TEST_F(BsDiffFichiers, EchecSurUnFilDuPoolTermineLeProcessus) {
   QString const absent = dossier.filePath("absent");
   ResultatEnfant const resultat = ExecuteDansEnfant([&] {
-    QFuture<void> travail = QtConcurrent::run([&] {
+    // A pool of the child's own: the threads of a pool made before the fork are gone.
+    QThreadPool pool;
+    QFuture<void> travail = QtConcurrent::run(&pool, [&] {
       Arguments arguments{"bsdiff", absent, nouveau, patch};
       bsdiff_main(arguments.argc(), arguments.argv());
     });
