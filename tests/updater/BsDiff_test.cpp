@@ -238,6 +238,12 @@ TEST_F(BsDiffFichiers, EchecsAvecLeMessageDeBsdiffEtLeStatut1) {
   EcrisFichier(nouveau, "nouveau");
   QString const absent = dossier.filePath("absent");
   QString const dansAbsent = dossier.filePath("absent/patch");
+  // 2 GiB without using the disk: the suffix arrays' 32-bit indices cannot hold it.
+  QString const tropGrand = dossier.filePath("2Gio");
+  {
+    QFile creux(tropGrand);
+    ASSERT_TRUE(creux.open(QIODevice::WriteOnly) && creux.resize(qint64(1) << 31));
+  }
   struct Cas {
     Arguments arguments;
     QByteArray message;
@@ -245,6 +251,7 @@ TEST_F(BsDiffFichiers, EchecsAvecLeMessageDeBsdiffEtLeStatut1) {
   Cas cas[] = {
       {{"bsdiff", ancien, nouveau}, "usage: bsdiff oldfile newfile patchfile\n\n"},
       {{"bsdiff", absent, nouveau, patch}, absent.toUtf8() + ": No such file or directory\n"},
+      {{"bsdiff", tropGrand, nouveau, patch}, tropGrand.toUtf8() + ": File too large\n"},
       {{"bsdiff", ancien, absent, patch}, absent.toUtf8() + ": No such file or directory\n"},
       {{"bsdiff", ancien, nouveau, dansAbsent}, dansAbsent.toUtf8() + ": No such file or directory\n"},
       // The header fits the stream's buffer; the full device refuses it when the first block is flushed.
