@@ -137,7 +137,7 @@ int ApplicateurMiseAJourThreadTraitement::bspatch_main(int argc, char** argv) {
   BlocPatch& difference = blocs[1];
   BlocPatch& supplement = blocs[2];
 
-  ContenuFichier ancien;
+  OctetsFichier ancien;
   if (!LisContenuAncien(argv[1], ancien, kMax - 1)) return 17;
   unsigned char const* const old = ancien.octets.get();
   qint64 const oldsize = ancien.taille;

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -23,6 +25,26 @@ namespace {
 constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
 // Memory of libbz2's compressor at block size 9 (400 kB plus 8 times the block).
 constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
+
+// Write the message as err and errx would, then end the process at once: other pool
+// threads may still be at work, so no exit handler or static destructor runs under them.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Echoue(char const* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vwarn(format, arguments);
+  va_end(arguments);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+[[noreturn]] __attribute__((format(printf, 1, 2))) void EchoueX(char const* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vwarnx(format, arguments);
+  va_end(arguments);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
 
 struct Groupe {
   qint64 debut;
@@ -119,8 +141,8 @@ qint64 matchlen(unsigned char const* old, qint64 oldsize, unsigned char const* n
 }
 
 // Longest match of nouv among the sorted suffixes I[st, en], by binary search.
-qint64 search(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv,
-              qint64 newsize, qint64 st, qint64 en, qint64* pos) {
+qint64 search(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize,
+              qint64 st, qint64 en, qint64* pos) {
   while (en - st >= 2) {
     qint64 const x = st + (en - st) / 2;
     if (std::memcmp(old + I[x], nouv, size_t(std::min(oldsize - I[x], newsize))) < 0) {
@@ -145,7 +167,7 @@ public:
   explicit FluxBz2Sortie(FILE* fichier) {
     int bz2err = BZ_OK;
     flux = BZ2_bzWriteOpen(&bz2err, fichier, 9, 0, 0);
-    if (bz2err != BZ_OK) errx(1, "BZ2_bzWriteOpen, bz2err = %d", bz2err);
+    if (bz2err != BZ_OK) EchoueX("BZ2_bzWriteOpen, bz2err = %d", bz2err);
   }
 
   void Ecris(unsigned char const* octets, qint64 longueur) {
@@ -153,7 +175,7 @@ public:
       int const morceau = int(std::min<qint64>(longueur, INT_MAX));
       int bz2err = BZ_OK;
       BZ2_bzWrite(&bz2err, flux, const_cast<unsigned char*>(octets), morceau);
-      if (bz2err != BZ_OK) errx(1, "BZ2_bzWrite, bz2err = %d", bz2err);
+      if (bz2err != BZ_OK) EchoueX("BZ2_bzWrite, bz2err = %d", bz2err);
       octets += morceau;
       longueur -= morceau;
     }
@@ -168,7 +190,7 @@ public:
   void Ferme() {
     int bz2err = BZ_OK;
     BZ2_bzWriteClose(&bz2err, flux, 0, nullptr, nullptr);
-    if (bz2err != BZ_OK) errx(1, "BZ2_bzWriteClose, bz2err = %d", bz2err);
+    if (bz2err != BZ_OK) EchoueX("BZ2_bzWriteClose, bz2err = %d", bz2err);
   }
 
 private:
@@ -177,12 +199,12 @@ private:
 
 qint64 DonnePosition(FILE* fichier) {
   off_t const position = ftello(fichier);
-  if (position == -1) err(1, "ftello");
+  if (position == -1) Echoue("ftello");
   return position;
 }
 
 void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin) {
-  if (std::fwrite(entete, 32, 1, fichier) != 1) err(1, "fwrite(%s)", chemin);
+  if (std::fwrite(entete, 32, 1, fichier) != 1) Echoue("fwrite(%s)", chemin);
 }
 
 std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
@@ -241,7 +263,7 @@ void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
   for (qint64 i = 0; i < total; i++) I[V[i]] = qint32(i);
 }
 
-bool LisFichierEntier(char const* chemin, ContenuFichier& contenu, qint64 tailleMax) {
+bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
   int const fd = ::open(chemin, O_RDONLY);
   if (fd < 0) return false;
   bool lu = false;
@@ -270,7 +292,7 @@ bool LisFichierEntier(char const* chemin, ContenuFichier& contenu, qint64 taille
   return lu;
 }
 
-bool LisContenuAncien(char const* chemin, ContenuFichier& contenu, qint64 tailleMax) {
+bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
   if (std::strcmp(chemin, kCheminFichierVide) != 0) return LisFichierEntier(chemin, contenu, tailleMax);
   contenu.octets.reset(new unsigned char[1]{0});
   contenu.taille = 0;
@@ -284,10 +306,10 @@ qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
 }
 
 int bsdiff_main(int argc, char** argv) {
-  if (argc != 4) errx(1, "usage: %s oldfile newfile patchfile\n", argv[0]);
+  if (argc != 4) EchoueX("usage: %s oldfile newfile patchfile\n", argv[0]);
 
-  ContenuFichier ancien;
-  if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) err(1, "%s", argv[1]);
+  OctetsFichier ancien;
+  if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) Echoue("%s", argv[1]);
   unsigned char const* const old = ancien.octets.get();
   qint64 const oldsize = ancien.taille;
 
@@ -295,24 +317,24 @@ int bsdiff_main(int argc, char** argv) {
   std::unique_ptr<qint32[]> V(new (std::nothrow) qint32[size_t(oldsize + 1)]);
   if (!I || !V) {
     errno = ENOMEM;
-    err(1, nullptr);
+    Echoue(nullptr);
   }
   qsufsort(I.get(), V.get(), old, qint32(oldsize));
   V.reset();
 
-  ContenuFichier nouveau;
-  if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) err(1, "%s", argv[2]);
+  OctetsFichier nouveau;
+  if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) Echoue("%s", argv[2]);
   unsigned char const* const nouv = nouveau.octets.get();
   qint64 newsize = nouveau.taille;
 
   std::unique_ptr<unsigned char[]> db = CreeTampon(newsize + 1);
   std::unique_ptr<unsigned char[]> eb = CreeTampon(newsize + 1);
-  if (!db || !eb) err(1, nullptr);
+  if (!db || !eb) Echoue(nullptr);
   qint64 dblen = 0;
   qint64 eblen = 0;
 
   FILE* const pf = std::fopen(argv[3], "w+b");
-  if (!pf) err(1, "%s", argv[3]);
+  if (!pf) Echoue("%s", argv[3]);
 
   unsigned char header[32];
   std::memcpy(header, "BSDIFF40", 8);
@@ -416,8 +438,8 @@ int bsdiff_main(int argc, char** argv) {
   supplement.Ecris(eb.get(), eblen);
   supplement.Ferme();
 
-  if (fseeko(pf, 0, SEEK_SET) != 0) err(1, "fseeko");
+  if (fseeko(pf, 0, SEEK_SET) != 0) Echoue("fseeko");
   EcrisEntete(pf, header, argv[3]);
-  if (std::fclose(pf) != 0) err(1, "fclose");
+  if (std::fclose(pf) != 0) Echoue("fclose");
   return 0;
 }

@@ -32,14 +32,14 @@ void offtout(qint64 x, unsigned char* buf);
 void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize);
 
 // A file read whole into one buffer one byte longer than the file.
-struct ContenuFichier {
+struct OctetsFichier {
   std::unique_ptr<unsigned char[]> octets;
   qint64 taille = 0;
 };
 
 // Reads the file whole. False with errno set when it cannot be opened, sized, held in
 // memory, read or closed, or when it is longer than tailleMax (EFBIG).
-bool LisFichierEntier(char const* chemin, ContenuFichier& contenu, qint64 tailleMax);
+bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax);
 
 // The same for an old file, where kCheminFichierVide gives empty contents without any open.
-bool LisContenuAncien(char const* chemin, ContenuFichier& contenu, qint64 tailleMax);
+bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax);

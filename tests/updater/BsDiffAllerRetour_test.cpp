@@ -2,6 +2,7 @@
 // between.
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
+#include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
 
 #include <QFile>
@@ -12,59 +13,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 
-#include <random>
-
 namespace {
-
-class Generateur {
-public:
-  explicit Generateur(unsigned graine) : aleas(graine) {}
-
-  int Entre(int min, int max) { return std::uniform_int_distribution<int>(min, max)(aleas); }
-
-  QByteArray Aleatoire(int taille) {
-    QByteArray octets(taille, '\0');
-    for (char& octet : octets) octet = char(Entre(0, 255));
-    return octets;
-  }
-
-  // Something like an executable: runs of zeros, counters, random bytes and repeats.
-  QByteArray Binaire(int taille) {
-    QByteArray octets;
-    while (octets.size() < taille) {
-      int const longueur = Entre(1, 64);
-      switch (Entre(0, 3)) {
-        case 0: octets += QByteArray(longueur, '\0'); break;
-        case 1:
-          for (int i = 0; i < longueur; i++) octets += char(i * 4);
-          break;
-        case 2: octets += Aleatoire(longueur); break;
-        default:
-          if (octets.size() > longueur) octets += octets.mid(Entre(0, int(octets.size()) - longueur), longueur);
-      }
-    }
-    octets.truncate(taille);
-    return octets;
-  }
-
-  QByteArray ModifieCaParLa(QByteArray octets, int ecart) {
-    for (int i = Entre(0, ecart); i < octets.size(); i += Entre(1, 2 * ecart)) octets[i] = char(octets[i] + 1);
-    return octets;
-  }
-
-  QByteArray InsereBlocs(QByteArray octets, int nombre) {
-    for (int k = 0; k < nombre; k++) octets.insert(Entre(0, int(octets.size())), Aleatoire(Entre(100, 4000)));
-    return octets;
-  }
-
-  QByteArray EnleveBlocs(QByteArray octets, int nombre) {
-    for (int k = 0; k < nombre; k++) octets.remove(Entre(0, int(octets.size()) - 5000), Entre(100, 4000));
-    return octets;
-  }
-
-private:
-  std::mt19937 aleas;
-};
 
 struct Paire {
   char const* quoi;
@@ -73,14 +22,15 @@ struct Paire {
 };
 
 QList<Paire> Paires() {
-  Generateur g(20240611);
+  GenerateurContenus g(20240611);
+  auto bloc = [&g] { return g.Aleatoire(g.Entre(100, 4000)); };
   QByteArray const binaire = g.Binaire(256 << 10);
   QByteArray const repetitif = Periode("abcabd", 100000);
   return {
       {"unrelated random contents", g.Aleatoire(64 << 10), g.Aleatoire(60 << 10)},
       {"scattered edits", binaire, g.ModifieCaParLa(binaire, 1000)},
       {"dense edits", binaire, g.ModifieCaParLa(binaire, 20)},
-      {"inserted blocks", binaire, g.InsereBlocs(binaire, 5)},
+      {"inserted blocks", binaire, g.InsereBlocs(binaire, 5, bloc)},
       {"deleted blocks", binaire, g.EnleveBlocs(binaire, 5)},
       {"contents shifted forwards", binaire, "7 bytes" + binaire},
       {"contents shifted backwards", binaire, binaire.mid(13)},

@@ -114,7 +114,8 @@ PatchDecode DecodePatch(QByteArray const& fichier) {
   PatchDecode patch;
   if (fichier.size() < 32) return patch;
   auto champ = [&](int position) {
-    return ApplicateurMiseAJourThreadTraitement::offtin(reinterpret_cast<unsigned char const*>(fichier.data()) + position);
+    return ApplicateurMiseAJourThreadTraitement::offtin(reinterpret_cast<unsigned char const*>(fichier.data()) +
+                                                        position);
   };
   patch.magie = fichier.left(8);
   patch.longueurControle = champ(8);
@@ -126,7 +127,8 @@ PatchDecode DecodePatch(QByteArray const& fichier) {
   bool completDifference = false;
   bool completSupplement = false;
   patch.controle = DecompresseBz2(fichier.mid(32, patch.longueurControle), &completControle);
-  patch.difference = DecompresseBz2(fichier.mid(32 + patch.longueurControle, patch.longueurDifference), &completDifference);
+  patch.difference =
+      DecompresseBz2(fichier.mid(32 + patch.longueurControle, patch.longueurDifference), &completDifference);
   patch.supplement = DecompresseBz2(fichier.mid(debutSupplement), &completSupplement);
   for (qsizetype i = 0; i + 24 <= patch.controle.size(); i += 24) {
     auto valeur = [&](qsizetype decalage) {

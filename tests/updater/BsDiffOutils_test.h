@@ -66,7 +66,7 @@ enum class eAppelPanne { kAucun, kFopen, kFclose, kBzReadOpen };
 void MetsPanne(eAppelPanne appel, int rang);
 
 struct ResultatEnfant {
-  int statut = -1;  // exit status, or -1 when the child did not exit normally
+  int statut = -1;    // exit status, or -1 when the child did not exit normally
   QByteArray erreur;  // what it wrote on standard error
 };
 

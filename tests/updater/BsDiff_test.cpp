@@ -29,7 +29,8 @@ struct Tri {
 
 Tri Trie(QByteArray const& octets) {
   Tri tri{std::vector<qint32>(size_t(octets.size()) + 1), std::vector<qint32>(size_t(octets.size()) + 1)};
-  qsufsort(tri.I.data(), tri.V.data(), reinterpret_cast<unsigned char const*>(octets.constData()), qint32(octets.size()));
+  qsufsort(tri.I.data(), tri.V.data(), reinterpret_cast<unsigned char const*>(octets.constData()),
+           qint32(octets.size()));
   return tri;
 }
 
@@ -52,8 +53,16 @@ bool EstTriDesSuffixes(QByteArray const& octets, Tri const& tri) {
 }
 
 TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
-  QList<QByteArray> entrees = {"", "a", "aaaa", "banana", "abracadabra", QByteArray("\xff\x00\xff\x00\x80", 5),
-                               Periode("ab", 200), Periode("abc", 301), Periode("aab", 517), QByteArray(2000, '\0'),
+  QList<QByteArray> entrees = {"",
+                               "a",
+                               "aaaa",
+                               "banana",
+                               "abracadabra",
+                               QByteArray("\xff\x00\xff\x00\x80", 5),
+                               Periode("ab", 200),
+                               Periode("abc", 301),
+                               Periode("aab", 517),
+                               QByteArray(2000, '\0'),
                                Periode(QByteArray("\x00\xff", 2), 999)};
   for (unsigned graine = 1; graine <= 40; graine++) {
     entrees.append(Aleatoire(int(graine * 37 % 700), int(graine % 4) + 1, graine));
@@ -127,16 +136,18 @@ protected:
 TEST_F(BsDiffFichiers, CasDontLesOctetsSontConnus) {
   EXPECT_EQ(Patch("quelque chose", ""), CreePatch(0, "", "", ""));
   QByteArray const fluxVide = QByteArray::fromHex("425a683917724538509000000000");
-  EXPECT_EQ(Patch("quelque chose", ""), "BSDIFF40" + EncodeEntier(14) + EncodeEntier(14) + EncodeEntier(0) + fluxVide +
-                                            fluxVide + fluxVide);
+  EXPECT_EQ(Patch("quelque chose", ""),
+            "BSDIFF40" + EncodeEntier(14) + EncodeEntier(14) + EncodeEntier(0) + fluxVide + fluxVide + fluxVide);
   QByteArray const texte = "un fichier nouveau";
-  EXPECT_EQ(PatchDepuis(kCheminFichierVide, texte), CreePatch(texte.size(), EncodeTriplets({{0, texte.size(), 0}}), "", texte));
+  EXPECT_EQ(PatchDepuis(kCheminFichierVide, texte),
+            CreePatch(texte.size(), EncodeTriplets({{0, texte.size(), 0}}), "", texte));
   EXPECT_EQ(Patch("", texte), CreePatch(texte.size(), EncodeTriplets({{0, texte.size(), 0}}), "", texte));
   // Identical contents: one run of zero differences, then the old position moves back by the
   // run's length: -1 for a single byte.
-  EXPECT_EQ(Patch("A", "A"), CreePatch(1, QByteArray::fromHex("0100000000000000"
-                                                              "0000000000000000"
-                                                              "0100000000000080"),
+  EXPECT_EQ(Patch("A", "A"), CreePatch(1,
+                                       QByteArray::fromHex("0100000000000000"
+                                                           "0000000000000000"
+                                                           "0100000000000080"),
                                        QByteArray(1, '\0'), ""));
   QByteArray const mille = Aleatoire(1000, 256, 7);
   EXPECT_EQ(Patch(mille, mille), CreePatch(1000, EncodeTriplets({{1000, 0, -1000}}), QByteArray(1000, '\0'), ""));
@@ -157,32 +168,59 @@ TEST_F(BsDiffFichiers, HeuristiqueSurDesCasTracesALaMain) {
   Cas const cas[] = {
       // The run is extended forwards over the changed byte; the last triple's move comes
       // from the last match found (at old position 14).
-      {"one byte changed", lettres, "ABCDEFGHIJKLM*OPQRSTUVWXYZ", {{26, 0, -12}},
-       zeros(13) + char('*' - 'N') + zeros(12), ""},
-      {"block inserted", lettres, "ABCDEFGHIJKLM0123456789NOPQRSTUVWXYZ", {{13, 10, 0}, {13, 0, -13}}, zeros(26),
+      {"one byte changed",
+       lettres,
+       "ABCDEFGHIJKLM*OPQRSTUVWXYZ",
+       {{26, 0, -12}},
+       zeros(13) + char('*' - 'N') + zeros(12),
+       ""},
+      {"block inserted",
+       lettres,
+       "ABCDEFGHIJKLM0123456789NOPQRSTUVWXYZ",
+       {{13, 10, 0}, {13, 0, -13}},
+       zeros(26),
        "0123456789"},
       // A match of 8 bytes does not exceed the count at the old offset (0) by more than 8.
-      {"match of 8 bytes not taken", "ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJ0123456789KLMNOPQR", {{10, 18, 7}}, zeros(10),
+      {"match of 8 bytes not taken",
+       "ABCDEFGHIJKLMNOPQR",
+       "ABCDEFGHIJ0123456789KLMNOPQR",
+       {{10, 18, 7}},
+       zeros(10),
        "0123456789KLMNOPQR"},
       // The new match is extended backwards over "KL" despite the byte before it.
-      {"backward extension", lettres, "ABCDEFGHxKLqNOPQRSTUVWXYZ", {{8, 1, 2}, {16, 0, -13}},
-       zeros(10) + char('q' - 'M') + zeros(13), "x"},
+      {"backward extension",
+       lettres,
+       "ABCDEFGHxKLqNOPQRSTUVWXYZ",
+       {{8, 1, 2}, {16, 0, -13}},
+       zeros(10) + char('q' - 'M') + zeros(13),
+       "x"},
       // After the inserted block the old offset is -10; the run after "*" continues at that
       // offset, so it joins the same triple.
-      {"run continued at the offset of the last match", lettres + lettres.toLower(),
+      {"run continued at the offset of the last match",
+       lettres + lettres.toLower(),
        lettres.left(13) + "0123456789" + (lettres + lettres.toLower()).mid(13, 17) + "*" +
            (lettres + lettres.toLower()).mid(31),
-       {{13, 10, 0}, {39, 0, -21}}, zeros(30) + char('*' - 'e') + zeros(21), "0123456789"},
+       {{13, 10, 0}, {39, 0, -21}},
+       zeros(30) + char('*' - 'e') + zeros(21),
+       "0123456789"},
       // Ties keep the shorter extension: forwards over "0L" here, backwards over "yL" next.
-      {"forward tie", "ABCDEFGHIJKLMNOPQR", "ABCDEFGHIJ0L23456789KLMNOPQR", {{10, 18, 7}}, zeros(10),
+      {"forward tie",
+       "ABCDEFGHIJKLMNOPQR",
+       "ABCDEFGHIJ0L23456789KLMNOPQR",
+       {{10, 18, 7}},
+       zeros(10),
        "0L23456789KLMNOPQR"},
       {"backward tie", lettres, "ABCDEFGHxyLqNOPQRSTUVWXYZ", {{8, 4, 5}, {13, 0, -13}}, zeros(21), "xyLq"},
       // "B" falls between "A..." and "C" of the old file, both matching 0 bytes: the search
       // keeps the upper one, at old position 24.
       {"search tie", "0123456789Axyz0123456789C", "0123456789B", {{10, 1, 14}}, zeros(10), "B"},
       // Both extensions cover "000"; every split scores the same, so the first one wins.
-      {"overlap split", "ABCDEFGH0000IJKLMNOPQRSTUVWXYZ", "ABCDEFGH00000IJKLMNOPQRSTUVWXYZ", {{9, 0, -1}, {22, 0, -19}},
-       zeros(31), ""},
+      {"overlap split",
+       "ABCDEFGH0000IJKLMNOPQRSTUVWXYZ",
+       "ABCDEFGH00000IJKLMNOPQRSTUVWXYZ",
+       {{9, 0, -1}, {22, 0, -19}},
+       zeros(31),
+       ""},
   };
   for (Cas const& un : cas) {
     SCOPED_TRACE(un.quoi);
@@ -200,6 +238,12 @@ TEST_F(BsDiffFichiers, EchecsAvecLeMessageDeBsdiffEtLeStatut1) {
   EcrisFichier(nouveau, "nouveau");
   QString const absent = dossier.filePath("absent");
   QString const dansAbsent = dossier.filePath("absent/patch");
+  // 2 GiB without using the disk: the suffix arrays' 32-bit indices cannot hold it.
+  QString const tropGrand = dossier.filePath("2Gio");
+  {
+    QFile creux(tropGrand);
+    ASSERT_TRUE(creux.open(QIODevice::WriteOnly) && creux.resize(qint64(1) << 31));
+  }
   struct Cas {
     Arguments arguments;
     QByteArray message;
@@ -207,6 +251,7 @@ TEST_F(BsDiffFichiers, EchecsAvecLeMessageDeBsdiffEtLeStatut1) {
   Cas cas[] = {
       {{"bsdiff", ancien, nouveau}, "usage: bsdiff oldfile newfile patchfile\n\n"},
       {{"bsdiff", absent, nouveau, patch}, absent.toUtf8() + ": No such file or directory\n"},
+      {{"bsdiff", tropGrand, nouveau, patch}, tropGrand.toUtf8() + ": File too large\n"},
       {{"bsdiff", ancien, absent, patch}, absent.toUtf8() + ": No such file or directory\n"},
       {{"bsdiff", ancien, nouveau, dansAbsent}, dansAbsent.toUtf8() + ": No such file or directory\n"},
       // The header fits the stream's buffer; the full device refuses it when the first block is flushed.
@@ -224,7 +269,9 @@ TEST_F(BsDiffFichiers, EchecsAvecLeMessageDeBsdiffEtLeStatut1) {
 TEST_F(BsDiffFichiers, EchecSurUnFilDuPoolTermineLeProcessus) {
   QString const absent = dossier.filePath("absent");
   ResultatEnfant const resultat = ExecuteDansEnfant([&] {
-    QFuture<void> travail = QtConcurrent::run([&] {
+    // A pool of the child's own: the threads of a pool made before the fork are gone.
+    QThreadPool pool;
+    QFuture<void> travail = QtConcurrent::run(&pool, [&] {
       Arguments arguments{"bsdiff", absent, nouveau, patch};
       bsdiff_main(arguments.argc(), arguments.argv());
     });

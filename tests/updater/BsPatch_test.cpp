@@ -66,7 +66,8 @@ TEST(BsPatchEntiers, LitLaGrandeurEtLeSigne) {
   }
   for (qint64 valeur : {qint64(0), qint64(5), qint64(-5), qint64(1) << 40, -(qint64(1) << 40), kMax, -kMax}) {
     QByteArray const octets = EncodeEntier(valeur);
-    EXPECT_EQ(ApplicateurMiseAJourThreadTraitement::offtin(reinterpret_cast<unsigned char const*>(octets.data())), valeur);
+    EXPECT_EQ(ApplicateurMiseAJourThreadTraitement::offtin(reinterpret_cast<unsigned char const*>(octets.data())),
+              valeur);
   }
 }
 
@@ -115,18 +116,20 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
     QString cheminPatch = {};
     QString cheminAncien = {};
     QString cheminNouveau = {};
+    int argc = 4;
   };
   Cas const cas[] = {
-      {2, "missing patch", {}, {}, 0, dossier.filePath("absent")},
+      {.code = 1, .quoi = "three arguments", .patch = valide, .argc = 3},
+      {.code = 2, .quoi = "missing patch", .patch = {}, .cheminPatch = dossier.filePath("absent")},
       {3, "patch shorter than its header", valide.left(31)},
-      {4, "patch that cannot be read", {}, {}, 0, dossier.path()},
+      {.code = 4, .quoi = "patch that cannot be read", .patch = {}, .cheminPatch = dossier.path()},
       {5, "wrong magic", "BSDIFF41" + valide.mid(8)},
       {6, "negative control length", Entete(-1, 14, n) + valide.mid(32)},
       {6, "negative difference length", Entete(14, -1, n) + valide.mid(32)},
       {6, "negative new size", Entete(14, 14, -1) + valide.mid(32)},
       {7, "closing the patch after its header fails", valide, eAppelPanne::kFclose, 1},
       {8, "patch cannot be opened again for the control block", valide, eAppelPanne::kFopen, 2},
-      {9, "patch cannot be positioned at its control block", {}, {}, 0, tubeLu},
+      {.code = 9, .quoi = "patch cannot be positioned at its control block", .patch = {}, .cheminPatch = tubeLu},
       {10, "control decompressor refused", valide, eAppelPanne::kBzReadOpen, 1},
       {11, "patch cannot be opened for the difference block", valide, eAppelPanne::kFopen, 3},
       {12, "difference block beyond any file position", Entete(kMax, 0, n) + valide.mid(32)},
@@ -134,7 +137,7 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
       {14, "patch cannot be opened for the extra block", valide, eAppelPanne::kFopen, 4},
       {15, "extra block beyond any file position", Entete(0, kMax, n) + valide.mid(32)},
       {16, "extra decompressor refused", valide, eAppelPanne::kBzReadOpen, 3},
-      {17, "missing old file", valide, {}, 0, {}, dossier.filePath("absent")},
+      {.code = 17, .quoi = "missing old file", .patch = valide, .cheminAncien = dossier.filePath("absent")},
       {18, "new size beyond memory", CreePatch(qint64(1) << 62, "", "", "")},
       {19, "control block without a triple", CreePatch(n, "", "", "")},
       {19, "control block ending inside a triple", CreePatch(n, EncodeTriplets({{0, n, 0}}).left(20), "", contenu)},
@@ -148,20 +151,20 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
       {23, "extra block shorter than y", CreePatch(8, triplets, "abcd", "efg")},
       {23, "patch file cut inside its extra block", coupe},
       {24, "closing the difference block's handle fails", valide, eAppelPanne::kFclose, 3},
-      {25, "new file cannot be created", valide, {}, 0, {}, {}, dossier.filePath("absent/nouveau")},
+      {.code = 25,
+       .quoi = "new file cannot be created",
+       .patch = valide,
+       .cheminNouveau = dossier.filePath("absent/nouveau")},
   };
   EcrisFichier(ancien, "l'ancien contenu");
-  {
-    Arguments troisArguments{"bspatch", ancien, nouveau};
-    EXPECT_EQ(applicateur.bspatch_main(troisArguments.argc(), troisArguments.argv()), 1);
-  }
   for (Cas const& un : cas) {
     SCOPED_TRACE(un.quoi);
     EcrisFichier(patch, un.patch);
+    Arguments arguments{"bspatch", un.cheminAncien.isEmpty() ? ancien : un.cheminAncien,
+                        un.cheminNouveau.isEmpty() ? nouveau : un.cheminNouveau,
+                        un.cheminPatch.isEmpty() ? patch : un.cheminPatch};
     MetsPanne(un.panne, un.rang);
-    int const code = applicateur.Applique(un.cheminAncien.isEmpty() ? ancien : un.cheminAncien,
-                                          un.cheminNouveau.isEmpty() ? nouveau : un.cheminNouveau,
-                                          un.cheminPatch.isEmpty() ? patch : un.cheminPatch);
+    int const code = applicateur.bspatch_main(un.argc, arguments.argv());
     MetsPanne(eAppelPanne::kAucun, 0);
     EXPECT_EQ(code, un.code);
     EXPECT_FALSE(QFile::exists(nouveau));
@@ -189,7 +192,8 @@ TEST_F(BsPatchFichiers, AjouteLesOctetsAnciensSeulementDansLAncienContenu) {
       {"reaching before the start", {{4, 0, -6}, {4, 0, 0}}, "BCDE\1\1BC"},
       {"reaching past the end", {{4, 0, 2}, {4, 0, 0}}, "BCDEHI\1\1"},
       {"wholly before the start", {{0, 0, -100}, {4, 0, 0}, {4, 0, 0}}, "\1\1\1\1\1\1\1\1"},
-      {"held at the end of the range, then moved back", {{0, 0, kMax}, {0, 0, kMax}, {4, 0, -kMax}, {4, 0, 0}},
+      {"held at the end of the range, then moved back",
+       {{0, 0, kMax}, {0, 0, kMax}, {4, 0, -kMax}, {4, 0, 0}},
        "\1\1\1\1BCDE"},
       {"moved below the range", {{0, 0, -kMax}, {0, 0, -kMax}, {4, 0, 0}, {4, 0, 0}}, "\1\1\1\1\1\1\1\1"},
   };
