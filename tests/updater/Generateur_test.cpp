@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -251,7 +252,13 @@ TEST_F(GenerateurTest, EveryKindOfChangeReplaysOntoTheOldTree) {
   EXPECT_TRUE(QFile::exists(Travail() + "/change.bin.bsdiff"));
   EXPECT_TRUE(QFile::exists(Travail() + "/sous/dossier/profond.bsdiff"));
   EXPECT_EQ(QFileInfo(Travail() + "/disparait.bsdiff").size(), 0);
-  EXPECT_TRUE(resultat.erreurs.contains("GenerateurMiseAJour::PriseProgression( "));
+  // Progress lines only, each against the 20 pairs handed to the map step.
+  QStringList const progression = resultat.erreurs.split('\n', Qt::SkipEmptyParts);
+  EXPECT_FALSE(progression.isEmpty());
+  QRegularExpression const ligneProgression(R"(^GenerateurMiseAJour::PriseProgression\( \d+ / 20 \)$)");
+  for (QString const& ligne : progression) {
+    EXPECT_TRUE(ligneProgression.match(ligne).hasMatch()) << ligne.toStdString();
+  }
 
   ASSERT_TRUE(LisMiseAJour());
   ControleurMiseAJour const* controleur = ControleurMiseAJour::Instance();
