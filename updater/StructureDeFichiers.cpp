@@ -40,7 +40,13 @@ Fichier* CreeFichier(QFileInfo const& info, UniChaine const& dossier) {
 
 // Entries are placed by their path in the tree as walked, so that the entries below
 // a followed link keep the link's place. ancetres holds the canonical paths of the
-// folders being walked: a link back to one of them is not followed again.
+// folders being walked, the root first. A link to a folder of the tree itself is not
+// followed: its contents are already scanned where they really are, and following it
+// would record every change twice, an update that cannot be applied.
+bool EstDansArbre(QString const& canonique, QString const& racine) {
+  return canonique == racine || canonique.startsWith(racine + QLatin1Char('/'));
+}
+
 Repertoire* Scanne(QString const& chemin, QStringList& ancetres) {
   QFileInfo const info(chemin);
   if (!info.isDir()) {
@@ -66,6 +72,9 @@ Repertoire* Scanne(QString const& chemin, QStringList& ancetres) {
     QString const enfant = QDir::cleanPath(chemin + QLatin1Char('/') + nom);
     QFileInfo const infoEnfant(enfant);
     if (infoEnfant.isDir()) {
+      if (infoEnfant.isSymLink() && EstDansArbre(infoEnfant.canonicalFilePath(), ancetres.first())) {
+        continue;
+      }
       if (Repertoire* sousRepertoire = Scanne(enfant, ancetres)) {
         repertoire->enfants.append(sousRepertoire);
       }

@@ -394,12 +394,18 @@ TEST_F(GenerateurTest, SymbolicLinks) {
   // A link on one side and a regular file on the other: only the file is seen.
   EcrisFichier(Ancien("devient-lien"), "ancien");
   ASSERT_TRUE(QFile::link(Nouveau("f"), Nouveau("devient-lien")));
+  // A link to a folder of the tree itself: its changed file is patched once, where it is.
+  EcrisFichier(Ancien("lib64/l"), "ancien");
+  EcrisFichier(Nouveau("lib64/l"), "nouveau");
+  ASSERT_TRUE(QFile::link(Ancien("lib64"), Ancien("lib")));
+  ASSERT_TRUE(QFile::link(Nouveau("lib64"), Nouveau("lib")));
   Resultat const resultat = Genere();
   ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
   ASSERT_TRUE(LisMiseAJour());
   QStringList actions = DonneActions();
   std::sort(actions.begin(), actions.end());
-  EXPECT_EQ(actions, QStringList({"1 devient-lien", "4 lien-dossier/", "5 lien-dossier/contenu"}));
+  EXPECT_EQ(actions,
+            QStringList({"1 devient-lien", "3 lib64/l", "4 lien-dossier/", "5 lien-dossier/contenu"}));
   EXPECT_TRUE(QFile::exists(Travail() + "/lien-dossier/contenu.bsdiff"));
 }
 

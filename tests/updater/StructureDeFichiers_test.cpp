@@ -92,15 +92,15 @@ TEST_F(StructureDeFichiersTest, MissingPathOrFileGivesNoFolder) {
   EXPECT_EQ(CreeStructure(Chemin("fichier")), nullptr);
 }
 
-TEST_F(StructureDeFichiersTest, LinksToFilesAreLeftOutLinksToFoldersAreFollowedInPlace) {
+TEST_F(StructureDeFichiersTest, LinksToFilesAndInnerFoldersAreLeftOutOuterFoldersFollowedInPlace) {
   EcrisFichier(Chemin("ailleurs/cible/f"), "f");
   EcrisFichier(Chemin("arbre/reel/g"), "g");
   EcrisFichier(Chemin("arbre/h"), "h");
   ASSERT_TRUE(QFile::link(Chemin("arbre/h"), Chemin("arbre/lien-h")));
   ASSERT_TRUE(QFile::link(Chemin("arbre/absent"), Chemin("arbre/lien-casse")));
   ASSERT_TRUE(QFile::link(Chemin("ailleurs/cible"), Chemin("arbre/externe")));
+  // A link to a folder of the tree, or back to an ancestor, is not walked.
   ASSERT_TRUE(QFile::link(Chemin("arbre/reel"), Chemin("arbre/voisin")));
-  // A link back to an ancestor is not walked again.
   ASSERT_TRUE(QFile::link(Chemin("arbre"), Chemin("arbre/reel/boucle")));
 
   std::unique_ptr<Repertoire const> arbre(CreeStructure(Chemin("arbre")));
@@ -109,7 +109,7 @@ TEST_F(StructureDeFichiersTest, LinksToFilesAreLeftOutLinksToFoldersAreFollowedI
   for (Fichier const* enfant : arbre->enfants) {
     noms << enfant->nom;
   }
-  EXPECT_EQ(noms, QStringList({"externe/", "reel/", "voisin/", "h"}));
+  EXPECT_EQ(noms, QStringList({"externe/", "reel/", "h"}));
 
   QString const racine = Racine() + "/arbre";
   auto const* externe = static_cast<Repertoire const*>(arbre->enfants[0]);
@@ -119,9 +119,6 @@ TEST_F(StructureDeFichiersTest, LinksToFilesAreLeftOutLinksToFoldersAreFollowedI
   auto const* reel = static_cast<Repertoire const*>(arbre->enfants[1]);
   ASSERT_EQ(reel->enfants.size(), 1);
   EXPECT_EQ(QString(reel->enfants[0]->nom), "g");
-  auto const* voisin = static_cast<Repertoire const*>(arbre->enfants[2]);
-  ASSERT_EQ(voisin->enfants.size(), 1);
-  EXPECT_EQ(QString(DonneCheminRelatif(*voisin->enfants[0], racine)), "voisin/g");
 }
 
 TEST_F(StructureDeFichiersTest, PairsByNameAndKindSourceOrderThenNewEntries) {
