@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string_view>
@@ -39,21 +37,10 @@ QByteArray LisFichier(QString const& chemin) {
   return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
 }
 
-// The generator's script files are opened under their path in CP1252.
+// Script paths are handed to the system in UTF-8 like every other path: under a CP1252
+// path, a script whose name is not ASCII would silently drop out of the update.
 QByteArray LisScript(UniChaine const& chemin) {
-  if (chemin.EstVide()) {
-    return {};
-  }
-  int const descripteur = ::open(chemin.PreteCString(UniChaine::kCodageWinLatin1), O_RDONLY | O_CLOEXEC);
-  if (descripteur < 0) {
-    return {};
-  }
-  QFile fichier;
-  if (!fichier.open(descripteur, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(descripteur);
-    return {};
-  }
-  return fichier.readAll();
+  return chemin.EstVide() ? QByteArray() : LisFichier(chemin);
 }
 
 void EcrisFichier(UniChaine const& chemin, QByteArray const& octets) {

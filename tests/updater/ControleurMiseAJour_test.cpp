@@ -230,19 +230,13 @@ TEST_F(ControleurMiseAJourTest, ControlFileBytes) {
   }
 }
 
-// The generator's script paths are handed to the system in CP1252, not in UTF-8.
-TEST_F(ControleurMiseAJourTest, ScriptFileIsOpenedUnderItsCp1252Path) {
-  QByteArray const cheminCp1252 = QFile::encodeName(dossier.path()) + "/pr\xE9.sh";
-  int const descripteur = ::open(cheminCp1252.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(descripteur, 0);
-  ASSERT_EQ(::write(descripteur, "cp1252", 6), 6);
-  ::close(descripteur);
-  EcrisFichier(dossier.filePath("pré.sh"), "utf8");
-  c->scriptPre = UniChaine(dossier.filePath("pré.sh"));
+// A script whose path is not ASCII is found under its UTF-8 name, not left out.
+TEST_F(ControleurMiseAJourTest, ScriptFileWithANonAsciiPathIsCopied) {
+  ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("Scripts été")));
+  EcrisFichier(dossier.filePath(QStringLiteral("Scripts été/pré.sh")), "utf8");
+  c->scriptPre = UniChaine(dossier.filePath(QStringLiteral("Scripts été/pré.sh")));
   c->CreeFichierControle();
-  EXPECT_EQ(LisFichier(dossier.filePath("controle")).mid(5 + 14, 7), QByteArray("cp1252", 7));
-  // Qt cannot name this file to remove it with the folder.
-  ::unlink(cheminCp1252.constData());
+  EXPECT_EQ(LisFichier(dossier.filePath("controle")).mid(5 + 14, 5), QByteArray("utf8", 5));
 }
 
 TEST_F(ControleurMiseAJourTest, DataFileSkipsAnActionWithoutPatchFileAndTheReaderRefusesIt) {

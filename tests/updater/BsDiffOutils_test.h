@@ -1,0 +1,74 @@
+// BsDiffOutils_test: helpers of the patch writer's and applier's tests: bzip2 blocks, BSDIFF40
+// files built or taken apart, argument vectors, files and child processes.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Triplet {
+  qint64 x;
+  qint64 y;
+  qint64 z;
+  bool operator==(Triplet const&) const = default;
+};
+
+// The parts of a BSDIFF40 file, its blocks decompressed.
+struct PatchDecode {
+  QByteArray magie;
+  qint64 longueurControle = 0;
+  qint64 longueurDifference = 0;
+  qint64 tailleNouveau = 0;
+  QByteArray controle;
+  QByteArray difference;
+  QByteArray supplement;
+  QList<Triplet> triplets;
+  // Each block is exactly one complete bzip2 stream and the control block whole triples.
+  bool blocsComplets = false;
+};
+
+// motif repeated up to taille bytes.
+QByteArray Periode(QByteArray const& motif, int taille);
+
+QByteArray CompresseBz2(QByteArray const& donnees);
+// Decompresses one bzip2 stream; complet tells whether it ended exactly at the end of the input.
+QByteArray DecompresseBz2(QByteArray const& flux, bool* complet);
+
+QByteArray EncodeEntier(qint64 valeur);
+QByteArray EncodeTriplets(QList<Triplet> const& triplets);
+PatchDecode DecodePatch(QByteArray const& fichier);
+// A BSDIFF40 file from its decompressed blocks; the header's lengths are those of the blocks.
+QByteArray CreePatch(qint64 tailleNouveau, QByteArray const& controle, QByteArray const& difference,
+                     QByteArray const& supplement);
+
+QByteArray LisFichier(QString const& chemin);
+void EcrisFichier(QString const& chemin, QByteArray const& contenu);
+
+// An argument vector of owned copies, for the engines' argc/argv calls.
+class Arguments {
+public:
+  Arguments(std::initializer_list<QString> valeurs);
+  int argc() const { return int(pointeurs.size()) - 1; }
+  char** argv() { return pointeurs.data(); }
+
+private:
+  std::vector<std::string> textes;
+  std::vector<char*> pointeurs;
+};
+
+// Calls of the C library and of libbz2 that a test can make fail (the test program links
+// with --wrap for them): the rang-th call from now fails, once; rang 0 disarms.
+enum class eAppelPanne { kAucun, kFopen, kFclose, kBzReadOpen };
+void MetsPanne(eAppelPanne appel, int rang);
+
+struct ResultatEnfant {
+  int statut = -1;    // exit status, or -1 when the child did not exit normally
+  QByteArray erreur;  // what it wrote on standard error
+};
+
+// Runs travail in a forked child that ends with status 0 when travail returns.
+ResultatEnfant ExecuteDansEnfant(std::function<void()> const& travail);

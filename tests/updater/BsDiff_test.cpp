@@ -1,0 +1,284 @@
+// Tests of the patch writer: its suffix sort, the BSDIFF40 bytes it writes and its failures.
+#include "BsDiff.h"
+#include "BsDiffOutils_test.h"
+
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <numeric>
+#include <random>
+
+namespace {
+
+QByteArray Aleatoire(int taille, int alphabet, unsigned graine) {
+  std::mt19937 generateur(graine);
+  QByteArray octets(taille, '\0');
+  for (char& octet : octets) octet = char(generateur() % unsigned(alphabet));
+  return octets;
+}
+
+struct Tri {
+  std::vector<qint32> I;
+  std::vector<qint32> V;
+};
+
+Tri Trie(QByteArray const& octets) {
+  Tri tri{std::vector<qint32>(size_t(octets.size()) + 1), std::vector<qint32>(size_t(octets.size()) + 1)};
+  qsufsort(tri.I.data(), tri.V.data(), reinterpret_cast<unsigned char const*>(octets.constData()),
+           qint32(octets.size()));
+  return tri;
+}
+
+// Whether I sorts every suffix (empty one first) and V is its inverse, in linear time: two
+// neighbours are in order when their first bytes are, or, those being equal, the suffixes
+// one byte further are.
+bool EstTriDesSuffixes(QByteArray const& octets, Tri const& tri) {
+  auto const n = qint64(octets.size());
+  auto const* o = reinterpret_cast<unsigned char const*>(octets.constData());
+  for (qint64 k = 0; k <= n; k++) {
+    if (tri.I[size_t(k)] < 0 || tri.I[size_t(k)] > n || tri.V[size_t(tri.I[size_t(k)])] != k) return false;
+  }
+  if (tri.I[0] != n) return false;
+  for (qint64 k = 1; k < n; k++) {
+    qint64 const a = tri.I[size_t(k)];
+    qint64 const b = tri.I[size_t(k) + 1];
+    if (o[a] > o[b] || (o[a] == o[b] && tri.V[size_t(a) + 1] > tri.V[size_t(b) + 1])) return false;
+  }
+  return true;
+}
+
+TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
+  QList<QByteArray> entrees = {"",
+                               "a",
+                               "aaaa",
+                               "banana",
+                               "abracadabra",
+                               QByteArray("\xff\x00\xff\x00\x80", 5),
+                               Periode("ab", 200),
+                               Periode("abc", 301),
+                               Periode("aab", 517),
+                               QByteArray(2000, '\0'),
+                               Periode(QByteArray("\x00\xff", 2), 999)};
+  for (unsigned graine = 1; graine <= 40; graine++) {
+    entrees.append(Aleatoire(int(graine * 37 % 700), int(graine % 4) + 1, graine));
+  }
+  entrees.append(Aleatoire(5000, 256, 99));
+  for (QByteArray const& entree : entrees) {
+    SCOPED_TRACE(entree.left(20).toHex().toStdString() + " of " + std::to_string(entree.size()));
+    Tri const tri = Trie(entree);
+    std::vector<qint32> attendu(size_t(entree.size()) + 1);
+    std::iota(attendu.begin(), attendu.end(), 0);
+    std::sort(attendu.begin(), attendu.end(), [&](qint32 a, qint32 b) {
+      return std::lexicographical_compare(reinterpret_cast<unsigned char const*>(entree.constData()) + a,
+                                          reinterpret_cast<unsigned char const*>(entree.constData()) + entree.size(),
+                                          reinterpret_cast<unsigned char const*>(entree.constData()) + b,
+                                          reinterpret_cast<unsigned char const*>(entree.constData()) + entree.size());
+    });
+    EXPECT_EQ(tri.I, attendu);
+    EXPECT_TRUE(EstTriDesSuffixes(entree, tri));
+  }
+}
+
+// The generator sorts on pool threads, whose stack is the default 8 MiB: long runs of one
+// byte or of a short period must not exhaust it.
+TEST(BsDiffTri, LonguesRepetitionsSurUnePileDeHuitMio) {
+  for (QByteArray const& motif : {QByteArray(1, '\0'), QByteArray("abcab")}) {
+    SCOPED_TRACE(motif.toStdString());
+    QByteArray const octets = Periode(motif, 64 << 20);
+    bool trie = false;
+    std::unique_ptr<QThread> fil(QThread::create([&] { trie = EstTriDesSuffixes(octets, Trie(octets)); }));
+    fil->setStackSize(8 << 20);
+    fil->start();
+    fil->wait();
+    EXPECT_TRUE(trie);
+  }
+}
+
+TEST(BsDiffFormat, EntiersEnSigneEtGrandeur) {
+  struct Cas {
+    qint64 valeur;
+    char const* hex;
+  };
+  for (Cas const& cas : {Cas{0, "0000000000000000"}, Cas{1, "0100000000000000"}, Cas{-1, "0100000000000080"},
+                         Cas{0x1234, "3412000000000000"}, Cas{-0x80000000LL, "0000008000000080"},
+                         Cas{std::numeric_limits<qint64>::max(), "ffffffffffffff7f"},
+                         Cas{-std::numeric_limits<qint64>::max(), "ffffffffffffffff"}}) {
+    EXPECT_EQ(EncodeEntier(cas.valeur).toHex(), QByteArray(cas.hex)) << cas.valeur;
+  }
+}
+
+class BsDiffFichiers : public ::testing::Test {
+protected:
+  QTemporaryDir dossier;
+  QString const ancien = dossier.filePath("ancien");
+  QString const nouveau = dossier.filePath("nouveau");
+  QString const patch = dossier.filePath("patch");
+
+  QByteArray PatchDepuis(QString const& cheminAncien, QByteArray const& contenuNouveau) {
+    EcrisFichier(nouveau, contenuNouveau);
+    Arguments arguments{"bsdiff", cheminAncien, nouveau, patch};
+    EXPECT_EQ(bsdiff_main(arguments.argc(), arguments.argv()), 0);
+    return LisFichier(patch);
+  }
+
+  QByteArray Patch(QByteArray const& contenuAncien, QByteArray const& contenuNouveau) {
+    EcrisFichier(ancien, contenuAncien);
+    return PatchDepuis(ancien, contenuNouveau);
+  }
+};
+
+// Whole files, each block compared with libbz2's own output at block size 9.
+TEST_F(BsDiffFichiers, CasDontLesOctetsSontConnus) {
+  EXPECT_EQ(Patch("quelque chose", ""), CreePatch(0, "", "", ""));
+  QByteArray const fluxVide = QByteArray::fromHex("425a683917724538509000000000");
+  EXPECT_EQ(Patch("quelque chose", ""),
+            "BSDIFF40" + EncodeEntier(14) + EncodeEntier(14) + EncodeEntier(0) + fluxVide + fluxVide + fluxVide);
+  QByteArray const texte = "un fichier nouveau";
+  EXPECT_EQ(PatchDepuis(kCheminFichierVide, texte),
+            CreePatch(texte.size(), EncodeTriplets({{0, texte.size(), 0}}), "", texte));
+  EXPECT_EQ(Patch("", texte), CreePatch(texte.size(), EncodeTriplets({{0, texte.size(), 0}}), "", texte));
+  // Identical contents: one run of zero differences, then the old position moves back by the
+  // run's length: -1 for a single byte.
+  EXPECT_EQ(Patch("A", "A"), CreePatch(1,
+                                       QByteArray::fromHex("0100000000000000"
+                                                           "0000000000000000"
+                                                           "0100000000000080"),
+                                       QByteArray(1, '\0'), ""));
+  QByteArray const mille = Aleatoire(1000, 256, 7);
+  EXPECT_EQ(Patch(mille, mille), CreePatch(1000, EncodeTriplets({{1000, 0, -1000}}), QByteArray(1000, '\0'), ""));
+}
+
+// Small pairs worked through by hand, step by step, each pinning one rule of the scan.
+TEST_F(BsDiffFichiers, HeuristiqueSurDesCasTracesALaMain) {
+  QByteArray const lettres = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  auto zeros = [](int n) { return QByteArray(n, '\0'); };
+  struct Cas {
+    char const* quoi;
+    QByteArray ancien;
+    QByteArray nouveau;
+    QList<Triplet> triplets;
+    QByteArray difference;
+    QByteArray supplement;
+  };
+  Cas const cas[] = {
+      // The run is extended forwards over the changed byte; the last triple's move comes
+      // from the last match found (at old position 14).
+      {"one byte changed",
+       lettres,
+       "ABCDEFGHIJKLM*OPQRSTUVWXYZ",
+       {{26, 0, -12}},
+       zeros(13) + char('*' - 'N') + zeros(12),
+       ""},
+      {"block inserted",
+       lettres,
+       "ABCDEFGHIJKLM0123456789NOPQRSTUVWXYZ",
+       {{13, 10, 0}, {13, 0, -13}},
+       zeros(26),
+       "0123456789"},
+      // A match of 8 bytes does not exceed the count at the old offset (0) by more than 8.
+      {"match of 8 bytes not taken",
+       "ABCDEFGHIJKLMNOPQR",
+       "ABCDEFGHIJ0123456789KLMNOPQR",
+       {{10, 18, 7}},
+       zeros(10),
+       "0123456789KLMNOPQR"},
+      // The new match is extended backwards over "KL" despite the byte before it.
+      {"backward extension",
+       lettres,
+       "ABCDEFGHxKLqNOPQRSTUVWXYZ",
+       {{8, 1, 2}, {16, 0, -13}},
+       zeros(10) + char('q' - 'M') + zeros(13),
+       "x"},
+      // After the inserted block the old offset is -10; the run after "*" continues at that
+      // offset, so it joins the same triple.
+      {"run continued at the offset of the last match",
+       lettres + lettres.toLower(),
+       lettres.left(13) + "0123456789" + (lettres + lettres.toLower()).mid(13, 17) + "*" +
+           (lettres + lettres.toLower()).mid(31),
+       {{13, 10, 0}, {39, 0, -21}},
+       zeros(30) + char('*' - 'e') + zeros(21),
+       "0123456789"},
+      // Ties keep the shorter extension: forwards over "0L" here, backwards over "yL" next.
+      {"forward tie",
+       "ABCDEFGHIJKLMNOPQR",
+       "ABCDEFGHIJ0L23456789KLMNOPQR",
+       {{10, 18, 7}},
+       zeros(10),
+       "0L23456789KLMNOPQR"},
+      {"backward tie", lettres, "ABCDEFGHxyLqNOPQRSTUVWXYZ", {{8, 4, 5}, {13, 0, -13}}, zeros(21), "xyLq"},
+      // "B" falls between "A..." and "C" of the old file, both matching 0 bytes: the search
+      // keeps the upper one, at old position 24.
+      {"search tie", "0123456789Axyz0123456789C", "0123456789B", {{10, 1, 14}}, zeros(10), "B"},
+      // Both extensions cover "000"; every split scores the same, so the first one wins.
+      {"overlap split",
+       "ABCDEFGH0000IJKLMNOPQRSTUVWXYZ",
+       "ABCDEFGH00000IJKLMNOPQRSTUVWXYZ",
+       {{9, 0, -1}, {22, 0, -19}},
+       zeros(31),
+       ""},
+  };
+  for (Cas const& un : cas) {
+    SCOPED_TRACE(un.quoi);
+    EXPECT_EQ(Patch(un.ancien, un.nouveau),
+              CreePatch(un.nouveau.size(), EncodeTriplets(un.triplets), un.difference, un.supplement));
+  }
+}
+
+QByteArray NomProgramme() {
+  return QByteArray(program_invocation_short_name);
+}
+
+TEST_F(BsDiffFichiers, EchecsAvecLeMessageDeBsdiffEtLeStatut1) {
+  EcrisFichier(ancien, "ancien");
+  EcrisFichier(nouveau, "nouveau");
+  QString const absent = dossier.filePath("absent");
+  QString const dansAbsent = dossier.filePath("absent/patch");
+  // 2 GiB without using the disk: the suffix arrays' 32-bit indices cannot hold it.
+  QString const tropGrand = dossier.filePath("2Gio");
+  {
+    QFile creux(tropGrand);
+    ASSERT_TRUE(creux.open(QIODevice::WriteOnly) && creux.resize(qint64(1) << 31));
+  }
+  struct Cas {
+    Arguments arguments;
+    QByteArray message;
+  };
+  Cas cas[] = {
+      {{"bsdiff", ancien, nouveau}, "usage: bsdiff oldfile newfile patchfile\n\n"},
+      {{"bsdiff", absent, nouveau, patch}, absent.toUtf8() + ": No such file or directory\n"},
+      {{"bsdiff", tropGrand, nouveau, patch}, tropGrand.toUtf8() + ": File too large\n"},
+      {{"bsdiff", ancien, absent, patch}, absent.toUtf8() + ": No such file or directory\n"},
+      {{"bsdiff", ancien, nouveau, dansAbsent}, dansAbsent.toUtf8() + ": No such file or directory\n"},
+      // The header fits the stream's buffer; the full device refuses it when the first block is flushed.
+      {{"bsdiff", ancien, nouveau, "/dev/full"}, "BZ2_bzWriteClose, bz2err = -6\n"},
+  };
+  for (Cas& un : cas) {
+    SCOPED_TRACE(un.message.toStdString());
+    ResultatEnfant const resultat = ExecuteDansEnfant([&] { bsdiff_main(un.arguments.argc(), un.arguments.argv()); });
+    EXPECT_EQ(resultat.statut, 1);
+    EXPECT_EQ(resultat.erreur, NomProgramme() + ": " + un.message);
+  }
+}
+
+// The generator calls the writer from Qt's pool threads: a failure there ends the process.
+TEST_F(BsDiffFichiers, EchecSurUnFilDuPoolTermineLeProcessus) {
+  QString const absent = dossier.filePath("absent");
+  ResultatEnfant const resultat = ExecuteDansEnfant([&] {
+    // A pool of the child's own: the threads of a pool made before the fork are gone.
+    QThreadPool pool;
+    QFuture<void> travail = QtConcurrent::run(&pool, [&] {
+      Arguments arguments{"bsdiff", absent, nouveau, patch};
+      bsdiff_main(arguments.argc(), arguments.argv());
+    });
+    travail.waitForFinished();
+  });
+  EXPECT_EQ(resultat.statut, 1);
+  EXPECT_EQ(resultat.erreur, NomProgramme() + ": " + absent.toUtf8() + ": No such file or directory\n");
+}
+
+}  // namespace

@@ -1,0 +1,458 @@
+// Whole runs of "tarnel -g" on small trees: the actions, the report, the exit status,
+// and the update read back and replayed onto a copy of the old tree.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+#include "ApplicateurMiseAJourThreadTraitement.h"
+#include "BsDiff.h"
+#include "ControleurMiseAJour.h"
+
+namespace {
+
+using Action = ControleurMiseAJour::Action;
+
+struct Resultat {
+  int statut = -1;
+  QStringList sortie;
+  QString erreurs;
+};
+
+void EcrisFichier(QString const& chemin, QByteArray const& contenu) {
+  QDir().mkpath(QFileInfo(chemin).absolutePath());
+  QFile fichier(chemin);
+  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(fichier.write(contenu), contenu.size());
+}
+
+QByteArray LisFichier(QString const& chemin) {
+  QFile fichier(chemin);
+  return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+}
+
+QByteArray Contenu(int taille, int graine) {
+  QByteArray contenu(taille, Qt::Uninitialized);
+  quint32 x = 2463534242u + graine;
+  for (char& c : contenu) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return contenu;
+}
+
+// What the generator sees of a tree: folders ("/" behind) and regular files with
+// their contents, links left out.
+QMap<QString, QByteArray> DonneArbre(QString const& racine) {
+  QMap<QString, QByteArray> arbre;
+  QDirIterator parcours(racine, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+  while (parcours.hasNext()) {
+    QFileInfo const info(parcours.next());
+    if (info.isSymLink()) {
+      continue;
+    }
+    QString const relatif = QDir(racine).relativeFilePath(info.filePath());
+    arbre.insert(info.isDir() ? relatif + "/" : relatif, info.isDir() ? QByteArray() : LisFichier(info.filePath()));
+  }
+  return arbre;
+}
+
+class GenerateurTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dossier.isValid());
+    base = QDir(dossier.path()).canonicalPath();
+    QDir(base).mkpath("ancien");
+    QDir(base).mkpath("nouveau");
+    temporaire = base + "/tmp";
+    QDir().mkpath(temporaire);
+    ControleurMiseAJour::Instance()->actions.clear();
+  }
+
+  QString Ancien(QString const& relatif = {}) const { return Chemin("ancien", relatif); }
+  QString Nouveau(QString const& relatif = {}) const { return Chemin("nouveau", relatif); }
+  QString Travail() const { return temporaire + "/Maj-8.0-8.1"; }
+  QString Chemin(QString const& racine, QString const& relatif) const {
+    return relatif.isEmpty() ? base + "/" + racine : base + "/" + racine + "/" + relatif;
+  }
+
+  // Writes the description with the keys given over the defaults and runs the program.
+  Resultat Genere(QMap<QString, QString> const& cles = {}) {
+    QMap<QString, QString> valeurs = {
+        {"Source/Repertoire", Ancien()},
+        {"Destination/Repertoire", Nouveau()},
+        {"Source/Version", "8.0"},
+        {"Destination/Version", "8.1"},
+        {"MAJ/Description", "Mise à jour 8.1"},
+        {"MAJ/Donnees", base + "/maj.donnees"},
+        {"MAJ/Controle", base + "/maj.controle"},
+    };
+    valeurs.insert(cles);
+    QString const description = base + "/description.ini";
+    {
+      QSettings ecriture(description, QSettings::IniFormat);
+      ecriture.clear();
+      for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
+        ecriture.setValue(it.key(), it.value());
+      }
+    }
+    QProcess programme;
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert("TMPDIR", temporaire);
+    programme.setProcessEnvironment(environnement);
+    programme.start(TARNEL_PROGRAMME, {"-g", description});
+    Resultat resultat;
+    if (!programme.waitForFinished(120000)) {
+      programme.kill();
+      programme.waitForFinished();
+      return resultat;
+    }
+    resultat.statut = programme.exitStatus() == QProcess::NormalExit ? programme.exitCode() : -2;
+    resultat.sortie = QString::fromLocal8Bit(programme.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    resultat.erreurs = QString::fromLocal8Bit(programme.readAllStandardError());
+    return resultat;
+  }
+
+  // Reads the control and data files back into the controller.
+  bool LisMiseAJour() {
+    QByteArray const controle = LisFichier(base + "/maj.controle");
+    QByteArray const donnees = LisFichier(base + "/maj.donnees");
+    if (controle.size() < 4) {
+      return false;
+    }
+    ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
+    controleur->actions.clear();
+    controleur->tamponControle = controle.mid(4);
+    controleur->tamponDonnees = donnees;
+    return controleur->LisBlocs(int(controle.size() - 4), int(donnees.size()));
+  }
+
+  // Applies the actions read back onto a copy of the old tree, as the worker does.
+  QString Rejoue() {
+    QString const copie = base + "/rejoue";
+    EXPECT_EQ(QProcess::execute("cp", {"-a", "--", Ancien(), copie}), 0);
+    QByteArray const donnees = LisFichier(base + "/maj.donnees");
+    ApplicateurMiseAJourThreadTraitement applicateur(ControleurMiseAJour::Instance(), nullptr);
+    for (Action const& action : ControleurMiseAJour::Instance()->actions) {
+      QString const chemin = copie + "/" + QString(action.nom);
+      QString const patch = base + "/patch.diff";
+      EcrisFichier(patch, donnees.mid(action.positionPatch, action.taillePatch));
+      QByteArray const ancien = action.type == Action::kCreeFichier ? QByteArray(kCheminFichierVide) : chemin.toUtf8();
+      QByteArray arguments[] = {"bspatch", ancien, chemin.toUtf8(), patch.toUtf8()};
+      char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data()};
+      switch (action.type) {
+        case Action::kDetruitFichier:
+          EXPECT_TRUE(QFile::remove(chemin)) << chemin.toStdString();
+          break;
+        case Action::kDetruitRepertoire:
+          EXPECT_TRUE(QDir(chemin).removeRecursively()) << chemin.toStdString();
+          break;
+        case Action::kDifference:
+          EXPECT_EQ(LisFichier(chemin).size(), action.tailleInitiale);
+          EXPECT_EQ(applicateur.bspatch_main(4, argv), 0) << chemin.toStdString();
+          break;
+        case Action::kCreeRepertoire:
+          EXPECT_TRUE(QDir().mkpath(chemin));
+          break;
+        case Action::kCreeFichier:
+          QDir().mkpath(QFileInfo(chemin).absolutePath());
+          EXPECT_EQ(applicateur.bspatch_main(4, argv), 0) << chemin.toStdString();
+          if (action.permissions != 0) {
+            QFile::setPermissions(chemin, QFile::Permissions::fromInt(action.permissions));
+          }
+          break;
+        default:
+          ADD_FAILURE() << "kind " << action.type;
+      }
+      EXPECT_EQ(LisFichier(chemin).size(), action.tailleFinale) << chemin.toStdString();
+    }
+    return copie;
+  }
+
+  // "kind name" of each action read back, in block order.
+  QStringList DonneActions() const {
+    QStringList resultat;
+    for (Action const& action : ControleurMiseAJour::Instance()->actions) {
+      resultat << QString::number(action.type) + " " + QString(action.nom);
+    }
+    return resultat;
+  }
+
+  Action const* TrouveAction(QString const& nom) const {
+    for (Action const& action : ControleurMiseAJour::Instance()->actions) {
+      if (QString(action.nom) == nom) {
+        return &action;
+      }
+    }
+    return nullptr;
+  }
+
+  QTemporaryDir dossier;
+  QString base;
+  // The child's temporary folder, which holds the work folder.
+  QString temporaire;
+};
+
+}  // namespace
+
+TEST_F(GenerateurTest, EveryKindOfChangeReplaysOntoTheOldTree) {
+  EcrisFichier(Ancien("garde"), "inchangé");
+  EcrisFichier(Ancien("change.bin"), Contenu(20000, 1));
+  EcrisFichier(Ancien("meme-taille"), "abcdef");
+  EcrisFichier(Ancien("disparait"), "au revoir");
+  EcrisFichier(Ancien("parti/dedans"), "x");
+  EcrisFichier(Ancien(".cache"), "ancien");
+  EcrisFichier(Ancien("droits"), "pareil");
+  EcrisFichier(Ancien("devient-dossier"), "fichier");
+  EcrisFichier(Ancien("devient-fichier/f"), "dossier");
+  EcrisFichier(Ancien("Readme"), "majuscule");
+  EcrisFichier(Ancien("sous/dossier/profond"), Contenu(5000, 2));
+
+  EcrisFichier(Nouveau("garde"), "inchangé");
+  QByteArray change = Contenu(20000, 1);
+  change.replace(5000, 100, QByteArray(100, 'z'));
+  change.append("fin");
+  EcrisFichier(Nouveau("change.bin"), change);
+  EcrisFichier(Nouveau("meme-taille"), "abcdeF");
+  EcrisFichier(Nouveau(".cache"), "nouveau");
+  EcrisFichier(Nouveau("droits"), "pareil");
+  QFile::setPermissions(Nouveau("droits"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                               QFile::WriteUser | QFile::ExeUser);
+  EcrisFichier(Nouveau("devient-dossier/g"), "dossier");
+  EcrisFichier(Nouveau("devient-fichier"), "fichier");
+  EcrisFichier(Nouveau("readme"), "minuscule");
+  EcrisFichier(Nouveau("sous/dossier/profond"), Contenu(5000, 3));
+  EcrisFichier(Nouveau("neuf/n"), "neuf");
+  EcrisFichier(Nouveau("vide"), "");
+  EcrisFichier(Nouveau("outil"), "#!/bin/sh\n");
+  QFile::Permissions const droitsOutil = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                         QFile::WriteUser | QFile::ExeUser | QFile::ReadOther | QFile::ExeOther;
+  QFile::setPermissions(Nouveau("outil"), droitsOutil);
+  QDir().mkpath(Nouveau("dossier-vide"));
+  EcrisFichier(base + "/pre.sh", "#!/bin/sh\necho pré\n");
+
+  // A leftover of an earlier run in the work folder is removed.
+  EcrisFichier(Travail() + "/reste", "ancien");
+
+  Resultat const resultat = Genere({{"Scripts/Pre", base + "/pre.sh"}, {"Scripts/Post", base + "/absent.sh"}});
+  ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+  EXPECT_FALSE(QFile::exists(Travail() + "/reste"));
+  EXPECT_TRUE(QFile::exists(Travail() + "/change.bin.bsdiff"));
+  EXPECT_TRUE(QFile::exists(Travail() + "/sous/dossier/profond.bsdiff"));
+  EXPECT_EQ(QFileInfo(Travail() + "/disparait.bsdiff").size(), 0);
+  // Progress lines only, each against the 20 pairs handed to the map step.
+  QStringList const progression = resultat.erreurs.split('\n', Qt::SkipEmptyParts);
+  EXPECT_FALSE(progression.isEmpty());
+  QRegularExpression const ligneProgression(R"(^GenerateurMiseAJour::PriseProgression\( \d+ / 20 \)$)");
+  for (QString const& ligne : progression) {
+    EXPECT_TRUE(ligneProgression.match(ligne).hasMatch()) << ligne.toStdString();
+  }
+
+  ASSERT_TRUE(LisMiseAJour());
+  ControleurMiseAJour const* controleur = ControleurMiseAJour::Instance();
+  EXPECT_EQ(QString(controleur->description), QString("Mise à jour 8.1"));
+  EXPECT_EQ(QString(controleur->scriptPre), QString("#!/bin/sh\necho pré\n"));
+  EXPECT_TRUE(QString(controleur->scriptPost).isEmpty());
+
+  QStringList actions = DonneActions();
+  // Kinds in order; inside a kind, by patch length, so compare sorted names.
+  QStringList attendu = {"1 Readme", "1 devient-dossier", "1 disparait", "1 parti/dedans", "1 devient-fichier/f",
+                         "2 parti/", "2 devient-fichier/", "3 .cache", "3 change.bin", "3 meme-taille",
+                         "3 sous/dossier/profond", "4 devient-dossier/", "4 neuf/", "4 dossier-vide/",
+                         "5 devient-dossier/g", "5 devient-fichier", "5 neuf/n", "5 outil", "5 readme", "5 vide"};
+  std::sort(actions.begin(), actions.end());
+  std::sort(attendu.begin(), attendu.end());
+  EXPECT_EQ(actions, attendu);
+  int typePrecedent = 0;
+  for (Action const& action : controleur->actions) {
+    EXPECT_GE(action.type, typePrecedent);
+    typePrecedent = action.type;
+  }
+
+  Action const* changement = TrouveAction("change.bin");
+  ASSERT_NE(changement, nullptr);
+  EXPECT_EQ(changement->tailleInitiale, 20000);
+  EXPECT_EQ(changement->tailleFinale, 20003);
+  EXPECT_GT(changement->taillePatch, 0);
+  Action const* outil = TrouveAction("outil");
+  ASSERT_NE(outil, nullptr);
+  EXPECT_EQ(outil->permissions, droitsOutil.toInt());
+  EXPECT_EQ(outil->tailleInitiale, 0);
+  Action const* vide = TrouveAction("vide");
+  ASSERT_NE(vide, nullptr);
+  EXPECT_EQ(vide->tailleFinale, 0);
+  EXPECT_GT(vide->taillePatch, 0);
+  Action const* disparu = TrouveAction("disparait");
+  ASSERT_NE(disparu, nullptr);
+  EXPECT_EQ(disparu->taillePatch, 0);
+  EXPECT_EQ(disparu->tailleInitiale, 9);
+  Action const* dossierNeuf = TrouveAction("neuf/");
+  ASSERT_NE(dossierNeuf, nullptr);
+  EXPECT_EQ(dossierNeuf->permissions, 0);
+
+  // One row per action between the header block and the closing separator.
+  EXPECT_EQ(resultat.sortie.size(), 5 + attendu.size() + 5 + 1);
+  EXPECT_TRUE(resultat.sortie.filter("| Difference ").size() == 4);
+
+  QString const rejoue = Rejoue();
+  QMap<QString, QByteArray> const obtenu = DonneArbre(rejoue);
+  EXPECT_EQ(obtenu, DonneArbre(Nouveau()));
+  EXPECT_EQ(QFileInfo(rejoue + "/outil").permissions(), droitsOutil);
+}
+
+TEST_F(GenerateurTest, IdenticalTreesGiveTheEmptyReport) {
+  EcrisFichier(Ancien("a/b"), "même");
+  EcrisFichier(Nouveau("a/b"), "même");
+  Resultat const resultat = Genere();
+  ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+  QString const separateur =
+      "+--------+---------+-----------------+-----------------+-----------------+-------------+";
+  ASSERT_EQ(resultat.sortie.size(), 6);
+  EXPECT_EQ(resultat.sortie[0], separateur);
+  EXPECT_EQ(resultat.sortie[2],
+            "| Action | Fichier | Taille initiale | Taille finale   | Taille patch    | Compression |");
+  EXPECT_EQ(resultat.sortie[4], separateur);
+  EXPECT_EQ(resultat.sortie[5], separateur);
+  EXPECT_TRUE(LisFichier(base + "/maj.donnees").isEmpty());
+  EXPECT_TRUE(QFile::exists(base + "/maj.controle"));
+}
+
+TEST_F(GenerateurTest, MissingRootStopsWithItsMessage) {
+  struct Cas {
+    char const* cle;
+    char const* message;
+  } const cas[] = {{"Source/Repertoire", "Dossier source introuvable : "},
+                   {"Destination/Repertoire", "Dossier destination introuvable : "}};
+  for (Cas const& c : cas) {
+    QString const absent = base + "/absent";
+    Resultat const resultat = Genere({{c.cle, absent}});
+    EXPECT_EQ(resultat.statut, 1) << c.cle;
+    EXPECT_EQ(resultat.erreurs.trimmed(), QString(c.message) + "\"" + absent + "\"");
+    EXPECT_TRUE(resultat.sortie.isEmpty());
+    EXPECT_FALSE(QFile::exists(base + "/maj.controle"));
+    EXPECT_FALSE(QFile::exists(Travail()));
+  }
+  // A description file that cannot be read has no roots at all.
+  QProcess programme;
+  programme.start(TARNEL_PROGRAMME, {"-g", base + "/pas-de-description.ini"});
+  ASSERT_TRUE(programme.waitForFinished(60000));
+  EXPECT_EQ(programme.exitCode(), 1);
+  EXPECT_EQ(QString::fromLocal8Bit(programme.readAllStandardError()).trimmed(), "Dossier source introuvable : \"\"");
+}
+
+TEST_F(GenerateurTest, ExclusionsOnEitherSideAndBoth) {
+  for (QString const nom : {"docs/source", "docs/destination", "docs/les-deux", "docs/aucune"}) {
+    EcrisFichier(Ancien(nom), "ancien " + nom.toUtf8());
+    EcrisFichier(Nouveau(nom), "nouveau " + nom.toUtf8());
+  }
+  EcrisFichier(Ancien("lib/l"), "l");
+  EcrisFichier(Nouveau("lib/l"), "l");
+  Resultat const resultat = Genere({{"Source/Exclusion", "docs/source::docs/les-deux:absent"},
+                                    {"Destination/Exclusion", "docs/destination:docs/les-deux:lib/"}});
+  ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+  ASSERT_TRUE(LisMiseAJour());
+  QStringList actions = DonneActions();
+  std::sort(actions.begin(), actions.end());
+  // The excluded folder becomes a plain file pair with only its source side.
+  EXPECT_EQ(actions, QStringList({"1 docs/destination", "1 lib/", "3 docs/aucune", "5 docs/source"}));
+  Action const* cree = TrouveAction("docs/source");
+  ASSERT_NE(cree, nullptr);
+  EXPECT_EQ(cree->tailleInitiale, 0);
+  EXPECT_EQ(cree->crcInitial, 0u);
+  Action const* dossierExclu = TrouveAction("lib/");
+  ASSERT_NE(dossierExclu, nullptr);
+  EXPECT_EQ(dossierExclu->tailleInitiale, 0);
+}
+
+TEST_F(GenerateurTest, ExcludedFolderOnTheSourceSideEndsWithStatusOne) {
+  EcrisFichier(Ancien("lib/l"), "l");
+  EcrisFichier(Nouveau("lib/l"), "l");
+  // The new folder is then patched as a file against nothing, which the writer cannot read.
+  Resultat const resultat = Genere({{"Source/Exclusion", "lib/"}});
+  EXPECT_EQ(resultat.statut, 1);
+  EXPECT_TRUE(resultat.erreurs.contains(Nouveau("lib/"))) << resultat.erreurs.toStdString();
+}
+
+TEST_F(GenerateurTest, SymbolicLinks) {
+  EcrisFichier(Ancien("f"), "f");
+  EcrisFichier(Nouveau("f"), "f");
+  EcrisFichier(base + "/ailleurs/contenu", "contenu");
+  ASSERT_TRUE(QFile::link(Nouveau("f"), Nouveau("lien-fichier")));
+  ASSERT_TRUE(QFile::link(base + "/ailleurs", Nouveau("lien-dossier")));
+  // A link on one side and a regular file on the other: only the file is seen.
+  EcrisFichier(Ancien("devient-lien"), "ancien");
+  ASSERT_TRUE(QFile::link(Nouveau("f"), Nouveau("devient-lien")));
+  // A link to a folder of the tree itself: its changed file is patched once, where it is.
+  EcrisFichier(Ancien("lib64/l"), "ancien");
+  EcrisFichier(Nouveau("lib64/l"), "nouveau");
+  ASSERT_TRUE(QFile::link(Ancien("lib64"), Ancien("lib")));
+  ASSERT_TRUE(QFile::link(Nouveau("lib64"), Nouveau("lib")));
+  Resultat const resultat = Genere();
+  ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+  ASSERT_TRUE(LisMiseAJour());
+  QStringList actions = DonneActions();
+  std::sort(actions.begin(), actions.end());
+  EXPECT_EQ(actions,
+            QStringList({"1 devient-lien", "3 lib64/l", "4 lien-dossier/", "5 lien-dossier/contenu"}));
+  EXPECT_TRUE(QFile::exists(Travail() + "/lien-dossier/contenu.bsdiff"));
+}
+
+TEST_F(GenerateurTest, FileOfTwoGibibytesIsRefused) {
+  EcrisFichier(Ancien("petit"), "p");
+  EcrisFichier(Nouveau("petit"), "p");
+  QFile grand(Nouveau("grand.img"));
+  ASSERT_TRUE(grand.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(grand.resize(Q_INT64_C(0x80000000)));
+  grand.close();
+  Resultat const resultat = Genere();
+  EXPECT_EQ(resultat.statut, 1);
+  EXPECT_TRUE(resultat.erreurs.contains(Nouveau("grand.img"))) << resultat.erreurs.toStdString();
+  EXPECT_FALSE(QFile::exists(base + "/maj.controle"));
+}
+
+TEST_F(GenerateurTest, PatchFolderThatCannotBeMadeEndsWithStatusOne) {
+  // The tree's paths fit the system's limit, but not once put in a longer work folder.
+  QString profond;
+  while (Nouveau(profond).size() < 3900) {
+    profond += QString(200, u'p') + "/";
+  }
+  EcrisFichier(Nouveau(profond + "f"), "f");
+  temporaire = base + "/" + QString(250, u't');
+  QDir().mkpath(temporaire);
+  Resultat const resultat = Genere();
+  EXPECT_EQ(resultat.statut, 1);
+  EXPECT_TRUE(resultat.erreurs.contains("Echec de creation du dossier : " + Travail() + "/" + QString(200, u'p')))
+      << resultat.erreurs.toStdString();
+}
+
+TEST_F(GenerateurTest, VersionsCannotLeadTheWorkFolderOutOfTheTemporaryFolder) {
+  EcrisFichier(Ancien("a"), "1");
+  EcrisFichier(Nouveau("a"), "2");
+  EcrisFichier(base + "/garde/precieux", "x");
+  Resultat const resultat = Genere({{"Source/Version", "../garde"}, {"Destination/Version", "x"}});
+  ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+  EXPECT_TRUE(QFile::exists(base + "/garde/precieux"));
+  EXPECT_TRUE(QFile::exists(temporaire + "/Maj-.._garde-x/a.bsdiff"));
+}
+
+TEST(GenerateurLigneDeCommande, OtherCommandLinesEndWithUsage) {
+  for (QStringList const& arguments : {QStringList(), QStringList({"-g"}), QStringList({"-gx", "d.ini"})}) {
+    QProcess programme;
+    programme.start(TARNEL_PROGRAMME, arguments);
+    ASSERT_TRUE(programme.waitForFinished(60000));
+    EXPECT_EQ(programme.exitCode(), 1);
+    EXPECT_TRUE(programme.readAllStandardError().startsWith("usage: "));
+  }
+}

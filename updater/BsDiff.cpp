@@ -1,0 +1,445 @@
+// BsDiff: the patch writer (bsdiff 4.3's algorithm, step for step, so that its patches are
+// byte for byte those of the published tool).
+#include "BsDiff.h"
+
+#include <bzlib.h>
+#include <err.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Largest old file whose suffix positions and ranks fit the 32-bit arrays.
+constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
+// Memory of libbz2's compressor at block size 9 (400 kB plus 8 times the block).
+constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
+
+// Write the message as err and errx would, then end the process at once: other pool
+// threads may still be at work, so no exit handler or static destructor runs under them.
+[[noreturn]] __attribute__((format(printf, 1, 2))) void Echoue(char const* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vwarn(format, arguments);
+  va_end(arguments);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+[[noreturn]] __attribute__((format(printf, 1, 2))) void EchoueX(char const* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vwarnx(format, arguments);
+  va_end(arguments);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+struct Groupe {
+  qint64 debut;
+  qint64 longueur;
+};
+
+// Refines the group I[start, start + len) of suffixes that share their first h bytes by the
+// rank of their suffix h bytes further. Groups below 16 entries are sorted by repeated
+// selection, larger ones by a three-way partition around the middle entry's key. The two
+// outer parts of a partition are handled smaller first, the larger one waiting on the
+// stack, so the stack never holds more than log2(len) groups. Until its turn comes, each
+// waiting part carries the rank of its whole range (its last index), so that every rank
+// read meanwhile stays consistent with the final order.
+void split(qint32* I, qint32* V, qint64 start, qint64 len, qint64 h, std::vector<Groupe>& attente) {
+  attente.clear();
+  for (;;) {
+    if (len < 16) {
+      qint64 j = 0;
+      for (qint64 k = start; k < start + len; k += j) {
+        j = 1;
+        qint64 x = V[I[k] + h];
+        for (qint64 i = 1; k + i < start + len; i++) {
+          if (V[I[k + i] + h] < x) {
+            x = V[I[k + i] + h];
+            j = 0;
+          }
+          if (V[I[k + i] + h] == x) {
+            std::swap(I[k + j], I[k + i]);
+            j++;
+          }
+        }
+        for (qint64 i = 0; i < j; i++) V[I[k + i]] = qint32(k + j - 1);
+        if (j == 1) I[k] = -1;
+      }
+    } else {
+      qint64 const x = V[I[start + len / 2] + h];
+      qint64 jj = 0;
+      qint64 kk = 0;
+      for (qint64 i = start; i < start + len; i++) {
+        if (V[I[i] + h] < x) jj++;
+        if (V[I[i] + h] == x) kk++;
+      }
+      jj += start;
+      kk += jj;
+
+      qint64 i = start;
+      qint64 j = 0;
+      qint64 k = 0;
+      while (i < jj) {
+        if (V[I[i] + h] < x) {
+          i++;
+        } else if (V[I[i] + h] == x) {
+          std::swap(I[i], I[jj + j]);
+          j++;
+        } else {
+          std::swap(I[i], I[kk + k]);
+          k++;
+        }
+      }
+      while (jj + j < kk) {
+        if (V[I[jj + j] + h] == x) {
+          j++;
+        } else {
+          std::swap(I[jj + j], I[kk + k]);
+          k++;
+        }
+      }
+
+      for (i = 0; i < kk - jj; i++) V[I[jj + i]] = qint32(kk - 1);
+      if (jj == kk - 1) I[jj] = -1;
+      for (i = start; i < jj; i++) V[I[i]] = qint32(jj - 1);
+
+      Groupe inferieur{start, jj - start};
+      Groupe superieur{kk, start + len - kk};
+      if (inferieur.longueur > superieur.longueur) std::swap(inferieur, superieur);
+      if (superieur.longueur > 0) attente.push_back(superieur);
+      if (inferieur.longueur > 0) {
+        start = inferieur.debut;
+        len = inferieur.longueur;
+        continue;
+      }
+    }
+    if (attente.empty()) return;
+    start = attente.back().debut;
+    len = attente.back().longueur;
+    attente.pop_back();
+  }
+}
+
+qint64 matchlen(unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize) {
+  qint64 i = 0;
+  while (i < oldsize && i < newsize && old[i] == nouv[i]) i++;
+  return i;
+}
+
+// Longest match of nouv among the sorted suffixes I[st, en], by binary search.
+qint64 search(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize,
+              qint64 st, qint64 en, qint64* pos) {
+  while (en - st >= 2) {
+    qint64 const x = st + (en - st) / 2;
+    if (std::memcmp(old + I[x], nouv, size_t(std::min(oldsize - I[x], newsize))) < 0) {
+      st = x;
+    } else {
+      en = x;
+    }
+  }
+  qint64 const x = matchlen(old + I[st], oldsize - I[st], nouv, newsize);
+  qint64 const y = matchlen(old + I[en], oldsize - I[en], nouv, newsize);
+  if (x > y) {
+    *pos = I[st];
+    return x;
+  }
+  *pos = I[en];
+  return y;
+}
+
+// One bzip2 stream written on the patch file; any failure ends the process.
+class FluxBz2Sortie {
+public:
+  explicit FluxBz2Sortie(FILE* fichier) {
+    int bz2err = BZ_OK;
+    flux = BZ2_bzWriteOpen(&bz2err, fichier, 9, 0, 0);
+    if (bz2err != BZ_OK) EchoueX("BZ2_bzWriteOpen, bz2err = %d", bz2err);
+  }
+
+  void Ecris(unsigned char const* octets, qint64 longueur) {
+    while (longueur > 0) {
+      int const morceau = int(std::min<qint64>(longueur, INT_MAX));
+      int bz2err = BZ_OK;
+      BZ2_bzWrite(&bz2err, flux, const_cast<unsigned char*>(octets), morceau);
+      if (bz2err != BZ_OK) EchoueX("BZ2_bzWrite, bz2err = %d", bz2err);
+      octets += morceau;
+      longueur -= morceau;
+    }
+  }
+
+  void EcrisEntier(qint64 valeur) {
+    unsigned char buf[8];
+    offtout(valeur, buf);
+    Ecris(buf, 8);
+  }
+
+  void Ferme() {
+    int bz2err = BZ_OK;
+    BZ2_bzWriteClose(&bz2err, flux, 0, nullptr, nullptr);
+    if (bz2err != BZ_OK) EchoueX("BZ2_bzWriteClose, bz2err = %d", bz2err);
+  }
+
+private:
+  BZFILE* flux = nullptr;
+};
+
+qint64 DonnePosition(FILE* fichier) {
+  off_t const position = ftello(fichier);
+  if (position == -1) Echoue("ftello");
+  return position;
+}
+
+void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin) {
+  if (std::fwrite(entete, 32, 1, fichier) != 1) Echoue("fwrite(%s)", chemin);
+}
+
+std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
+  std::unique_ptr<unsigned char[]> tampon(new (std::nothrow) unsigned char[size_t(taille)]);
+  if (!tampon) errno = ENOMEM;
+  return tampon;
+}
+
+}  // namespace
+
+void offtout(qint64 x, unsigned char* buf) {
+  quint64 y = x < 0 ? 0 - quint64(x) : quint64(x);
+  for (int i = 0; i < 8; i++) {
+    buf[i] = (unsigned char)(y % 256);
+    y /= 256;
+  }
+  if (x < 0) buf[7] |= 0x80;
+}
+
+void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
+  qint64 buckets[256] = {};
+  for (qint64 i = 0; i < oldsize; i++) buckets[old[i]]++;
+  for (int i = 1; i < 256; i++) buckets[i] += buckets[i - 1];
+  for (int i = 255; i > 0; i--) buckets[i] = buckets[i - 1];
+  buckets[0] = 0;
+
+  for (qint64 i = 0; i < oldsize; i++) I[++buckets[old[i]]] = qint32(i);
+  I[0] = oldsize;
+  for (qint64 i = 0; i < oldsize; i++) V[i] = qint32(buckets[old[i]]);
+  V[oldsize] = 0;
+  for (int i = 1; i < 256; i++) {
+    if (buckets[i] == buckets[i - 1] + 1) I[buckets[i]] = -1;
+  }
+  I[0] = -1;
+
+  std::vector<Groupe> attente;
+  qint64 const total = qint64(oldsize) + 1;
+  for (qint64 h = 1; I[0] != -total; h += h) {
+    qint64 len = 0;
+    qint64 i = 0;
+    while (i < total) {
+      if (I[i] < 0) {
+        len -= I[i];
+        i -= I[i];
+      } else {
+        if (len) I[i - len] = qint32(-len);
+        len = qint64(V[I[i]]) + 1 - i;
+        split(I, V, i, len, h, attente);
+        i += len;
+        len = 0;
+      }
+    }
+    if (len) I[i - len] = qint32(-len);
+  }
+
+  for (qint64 i = 0; i < total; i++) I[V[i]] = qint32(i);
+}
+
+bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
+  int const fd = ::open(chemin, O_RDONLY);
+  if (fd < 0) return false;
+  bool lu = false;
+  off_t const taille = ::lseek(fd, 0, SEEK_END);
+  if (taille != -1) {
+    if (taille > tailleMax) {
+      errno = EFBIG;
+    } else if ((contenu.octets = CreeTampon(qint64(taille) + 1)) && ::lseek(fd, 0, SEEK_SET) == 0) {
+      contenu.taille = taille;
+      qint64 fait = 0;
+      while (fait < taille) {
+        ssize_t const n = ::read(fd, contenu.octets.get() + fait, size_t(taille - fait));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          if (n == 0) errno = EIO;
+          break;
+        }
+        fait += n;
+      }
+      lu = fait == taille;
+    }
+  }
+  int const erreur = errno;
+  if (::close(fd) != 0 && lu) return false;
+  errno = erreur;
+  return lu;
+}
+
+bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
+  if (std::strcmp(chemin, kCheminFichierVide) != 0) return LisFichierEntier(chemin, contenu, tailleMax);
+  contenu.octets.reset(new unsigned char[1]{0});
+  contenu.taille = 0;
+  return true;
+}
+
+qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
+  qint64 const tri = 9 * (ancien + 1);
+  qint64 const parcours = 5 * (ancien + 1) + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
+  return std::max(tri, parcours);
+}
+
+int bsdiff_main(int argc, char** argv) {
+  if (argc != 4) EchoueX("usage: %s oldfile newfile patchfile\n", argv[0]);
+
+  OctetsFichier ancien;
+  if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) Echoue("%s", argv[1]);
+  unsigned char const* const old = ancien.octets.get();
+  qint64 const oldsize = ancien.taille;
+
+  std::unique_ptr<qint32[]> I(new (std::nothrow) qint32[size_t(oldsize + 1)]);
+  std::unique_ptr<qint32[]> V(new (std::nothrow) qint32[size_t(oldsize + 1)]);
+  if (!I || !V) {
+    errno = ENOMEM;
+    Echoue(nullptr);
+  }
+  qsufsort(I.get(), V.get(), old, qint32(oldsize));
+  V.reset();
+
+  OctetsFichier nouveau;
+  if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) Echoue("%s", argv[2]);
+  unsigned char const* const nouv = nouveau.octets.get();
+  qint64 newsize = nouveau.taille;
+
+  std::unique_ptr<unsigned char[]> db = CreeTampon(newsize + 1);
+  std::unique_ptr<unsigned char[]> eb = CreeTampon(newsize + 1);
+  if (!db || !eb) Echoue(nullptr);
+  qint64 dblen = 0;
+  qint64 eblen = 0;
+
+  FILE* const pf = std::fopen(argv[3], "w+b");
+  if (!pf) Echoue("%s", argv[3]);
+
+  unsigned char header[32];
+  std::memcpy(header, "BSDIFF40", 8);
+  offtout(0, header + 8);
+  offtout(0, header + 16);
+  offtout(newsize, header + 24);
+  EcrisEntete(pf, header, argv[3]);
+
+  FluxBz2Sortie controle(pf);
+  qint64 scan = 0;
+  qint64 len = 0;
+  qint64 pos = 0;
+  qint64 lastscan = 0;
+  qint64 lastpos = 0;
+  qint64 lastoffset = 0;
+  while (scan < newsize) {
+    qint64 oldscore = 0;
+    qint64 scsc;
+    for (scsc = scan += len; scan < newsize; scan++) {
+      len = search(I.get(), old, oldsize, nouv + scan, newsize - scan, 0, oldsize, &pos);
+
+      for (; scsc < scan + len; scsc++) {
+        if (scsc + lastoffset < oldsize && old[scsc + lastoffset] == nouv[scsc]) oldscore++;
+      }
+
+      if ((len == oldscore && len != 0) || len > oldscore + 8) break;
+
+      if (scan + lastoffset < oldsize && old[scan + lastoffset] == nouv[scan]) oldscore--;
+    }
+
+    if (len != oldscore || scan == newsize) {
+      qint64 s = 0;
+      qint64 Sf = 0;
+      qint64 lenf = 0;
+      for (qint64 i = 0; lastscan + i < scan && lastpos + i < oldsize;) {
+        if (old[lastpos + i] == nouv[lastscan + i]) s++;
+        i++;
+        if (s * 2 - i > Sf * 2 - lenf) {
+          Sf = s;
+          lenf = i;
+        }
+      }
+
+      qint64 lenb = 0;
+      if (scan < newsize) {
+        s = 0;
+        qint64 Sb = 0;
+        for (qint64 i = 1; scan >= lastscan + i && pos >= i; i++) {
+          if (old[pos - i] == nouv[scan - i]) s++;
+          if (s * 2 - i > Sb * 2 - lenb) {
+            Sb = s;
+            lenb = i;
+          }
+        }
+      }
+
+      if (lastscan + lenf > scan - lenb) {
+        qint64 const overlap = (lastscan + lenf) - (scan - lenb);
+        s = 0;
+        qint64 Ss = 0;
+        qint64 lens = 0;
+        for (qint64 i = 0; i < overlap; i++) {
+          if (nouv[lastscan + lenf - overlap + i] == old[lastpos + lenf - overlap + i]) s++;
+          if (nouv[scan - lenb + i] == old[pos - lenb + i]) s--;
+          if (s > Ss) {
+            Ss = s;
+            lens = i + 1;
+          }
+        }
+        lenf += lens - overlap;
+        lenb -= lens;
+      }
+
+      for (qint64 i = 0; i < lenf; i++) db[dblen + i] = (unsigned char)(nouv[lastscan + i] - old[lastpos + i]);
+      qint64 const extra = (scan - lenb) - (lastscan + lenf);
+      std::memcpy(eb.get() + eblen, nouv + lastscan + lenf, size_t(extra));
+      dblen += lenf;
+      eblen += extra;
+
+      controle.EcrisEntier(lenf);
+      controle.EcrisEntier(extra);
+      controle.EcrisEntier((pos - lenb) - (lastpos + lenf));
+
+      lastscan = scan - lenb;
+      lastpos = pos - lenb;
+      lastoffset = pos - scan;
+    }
+  }
+  controle.Ferme();
+
+  len = DonnePosition(pf);
+  offtout(len - 32, header + 8);
+
+  FluxBz2Sortie difference(pf);
+  difference.Ecris(db.get(), dblen);
+  difference.Ferme();
+  newsize = DonnePosition(pf);
+  offtout(newsize - len, header + 16);
+
+  FluxBz2Sortie supplement(pf);
+  supplement.Ecris(eb.get(), eblen);
+  supplement.Ferme();
+
+  if (fseeko(pf, 0, SEEK_SET) != 0) Echoue("fseeko");
+  EcrisEntete(pf, header, argv[3]);
+  if (std::fclose(pf) != 0) Echoue("fclose");
+  return 0;
+}

@@ -1,0 +1,46 @@
+// A budget of bytes shared by the patch computations that run at once, so that
+// together they stay within about half of the machine's physical memory.
+#pragma once
+
+#include <QMutex>
+#include <QWaitCondition>
+#include <QtGlobal>
+
+class BudgetMemoire {
+public:
+  explicit BudgetMemoire(qint64 total);
+  BudgetMemoire(BudgetMemoire const&) = delete;
+  BudgetMemoire& operator=(BudgetMemoire const&) = delete;
+
+  // The process-wide budget: half of the physical memory.
+  static BudgetMemoire& Instance();
+
+  // Waits, in the order of the requests, until the bytes are free, and takes them.
+  // A request larger than the whole budget takes the whole budget, so it runs alone.
+  // Returns the bytes taken, to hand back to Libere.
+  qint64 Reserve(qint64 octets);
+  void Libere(qint64 octets);
+
+  qint64 DonneTotal() const;
+
+private:
+  QMutex verrou;
+  QWaitCondition changement;
+  qint64 const total;
+  qint64 libre;
+  quint64 prochainTicket = 0;
+  quint64 ticketServi = 0;
+};
+
+// Holds a reservation for the lifetime of the object.
+class ReservationMemoire {
+public:
+  ReservationMemoire(BudgetMemoire& budget, qint64 octets);
+  ReservationMemoire(ReservationMemoire const&) = delete;
+  ReservationMemoire& operator=(ReservationMemoire const&) = delete;
+  ~ReservationMemoire();
+
+private:
+  BudgetMemoire& budget;
+  qint64 const octets;
+};

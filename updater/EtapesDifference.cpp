@@ -1,0 +1,124 @@
+#include "EtapesDifference.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "BsDiff.h"
+#include "BudgetMemoire.h"
+#include "GenerateurMiseAJour.h"
+
+using StructureDeFichiers::Fichier;
+using StructureDeFichiers::PaireDeFichiers;
+using StructureDeFichiers::PaireDeRepertoires;
+
+namespace {
+
+constexpr int kEssaisCreationDossier = 102;
+
+QString DonneChemin(Fichier const* entree) {
+  return entree != nullptr ? QString(entree->dossier + entree->nom) : QString();
+}
+
+// Several threads may make the same folder at once: one that exists counts as made.
+void CreeDossierPatch(QString const& dossier) {
+  for (int essai = 1; !QDir().mkpath(dossier); ++essai) {
+    if (essai == kEssaisCreationDossier) {
+      std::fprintf(stderr, "Echec de creation du dossier : %s\n", dossier.toLocal8Bit().constData());
+      std::fflush(stderr);
+      // Straight out: other pool threads are still running.
+      std::_Exit(1);
+    }
+  }
+}
+
+void EcrisPatch(QString const& ancien, QString const& nouveau, QString const& patch) {
+  QByteArray arguments[] = {QByteArrayLiteral("bsdiff"), ancien.toUtf8(), nouveau.toUtf8(), patch.toUtf8()};
+  char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data(), nullptr};
+  bsdiff_main(4, argv);
+}
+
+bool EstFichier(Fichier const* entree) {
+  return entree != nullptr && !StructureDeFichiers::EstRepertoire(entree);
+}
+
+}  // namespace
+
+bool FiltreFichiersNonModifies(PaireDeFichiers const* paire) {
+  Fichier const* source = paire->source;
+  Fichier const* destination = paire->destination;
+  if (source == nullptr || destination == nullptr) {
+    return source != destination;
+  }
+  return source->crc != destination->crc || source->taille != destination->taille;
+}
+
+ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
+  using Action = ControleurMiseAJour::Action;
+  Action action;
+  Fichier const* source = paire->source;
+  Fichier const* destination = paire->destination;
+  if (!FiltreFichiersNonModifies(paire)) {
+    return action;
+  }
+  GenerateurMiseAJour const* generateur = GenerateurMiseAJour::Instance();
+  ControleurMiseAJour const* controleur = ControleurMiseAJour::Instance();
+  QString const ancien = DonneChemin(source);
+  QString const nouveau = DonneChemin(destination);
+
+  Fichier const* reference = destination != nullptr ? destination : source;
+  QString const& racineReference =
+      destination != nullptr ? generateur->DonneRepertoireDestination() : generateur->DonneRepertoireSource();
+  QString const patch = QDir::cleanPath(QString(controleur->dossierTravail) +
+                                        DonneChemin(reference).mid(racineReference.size()) + QStringLiteral(".bsdiff"));
+  CreeDossierPatch(QFileInfo(patch).absolutePath());
+
+  bool const repertoires = dynamic_cast<PaireDeRepertoires const*>(paire) != nullptr;
+  if (source != nullptr && destination != nullptr) {
+    action.type = Action::kDifference;
+  } else if (destination != nullptr) {
+    action.type = repertoires ? Action::kCreeRepertoire : Action::kCreeFichier;
+  } else {
+    action.type = repertoires ? Action::kDetruitRepertoire : Action::kDetruitFichier;
+  }
+  if (action.type == Action::kDifference || action.type == Action::kCreeFichier) {
+    qint64 const tailleAncienne = action.type == Action::kDifference ? source->taille : 0;
+    ReservationMemoire const reservation(BudgetMemoire::Instance(),
+                                         DonneMemoireEstimeeBsdiff(tailleAncienne, destination->taille));
+    EcrisPatch(action.type == Action::kDifference ? ancien : QString::fromLatin1(kCheminFichierVide), nouveau, patch);
+  } else if (action.type == Action::kDetruitFichier) {
+    QFile vide(patch);
+    if (vide.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      vide.close();
+    }
+  }
+
+  action.nom = source != nullptr ? StructureDeFichiers::DonneCheminRelatif(*source, generateur->DonneRepertoireSource())
+                                 : StructureDeFichiers::DonneCheminRelatif(*destination,
+                                                                           generateur->DonneRepertoireDestination());
+  QFile fichierPatch(patch);
+  if (fichierPatch.open(QIODevice::ReadOnly)) {
+    action.taillePatch = static_cast<int>(fichierPatch.size());
+  }
+  if (EstFichier(source)) {
+    action.tailleInitiale = static_cast<int>(source->taille);
+    action.crcInitial = source->crc;
+  }
+  if (EstFichier(destination)) {
+    action.permissions = destination->permissions;
+    action.tailleFinale = static_cast<int>(destination->taille);
+    action.crcFinal = destination->crc;
+    action.reserve = destination->reserve;
+  }
+  return action;
+}
+
+void AjouteAction(ControleurMiseAJour::Action&, ControleurMiseAJour::Action const& action) {
+  if (action.type != ControleurMiseAJour::Action::kAucune) {
+    ControleurMiseAJour::Instance()->actions.push_back(action);
+  }
+}

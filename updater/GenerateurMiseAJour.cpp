@@ -1,0 +1,175 @@
+#include "GenerateurMiseAJour.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QtConcurrent>
+
+#include <iostream>
+
+#include "EtapesDifference.h"
+#include "RapportGeneration.h"
+
+using StructureDeFichiers::PaireDeFichiers;
+
+GenerateurMiseAJour* GenerateurMiseAJour::instance = nullptr;
+
+namespace {
+
+QString const kCleRepertoireSource = QStringLiteral("Source/Repertoire");
+QString const kCleRepertoireDestination = QStringLiteral("Destination/Repertoire");
+QString const kCleExclusionSource = QStringLiteral("Source/Exclusion");
+QString const kCleExclusionDestination = QStringLiteral("Destination/Exclusion");
+QString const kCleVersionSource = QStringLiteral("Source/Version");
+QString const kCleVersionDestination = QStringLiteral("Destination/Version");
+QString const kCleDescription = QStringLiteral("MAJ/Description");
+QString const kCleDonnees = QStringLiteral("MAJ/Donnees");
+QString const kCleControle = QStringLiteral("MAJ/Controle");
+QString const kCleScriptPre = QStringLiteral("Scripts/Pre");
+QString const kCleScriptPost = QStringLiteral("Scripts/Post");
+
+QString LisTexte(QSettings const& description, QString const& cle) {
+  return description.value(cle, QString()).toString();
+}
+
+QStringList LisExclusions(QSettings const& description, QString const& cle) {
+  return LisTexte(description, cle).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+}
+
+UniChaine LisScript(QSettings const& description, QString const& cle) {
+  QString const chemin = LisTexte(description, cle);
+  return !chemin.isEmpty() && QFile::exists(chemin) ? UniChaine(chemin) : UniChaine();
+}
+
+}  // namespace
+
+GenerateurMiseAJour* GenerateurMiseAJour::CreeGenerateurMiseAJour(QString const& fichierDescription, QObject* parent) {
+  delete instance;
+  instance = nullptr;
+  instance = new GenerateurMiseAJour(fichierDescription, parent);
+  return instance;
+}
+
+GenerateurMiseAJour* GenerateurMiseAJour::Instance() {
+  return instance;
+}
+
+GenerateurMiseAJour::GenerateurMiseAJour(QString const& fichierDescription, QObject* parent) : QObject(parent) {
+  QSettings const description(fichierDescription, QSettings::IniFormat);
+  repertoireSource = LisTexte(description, kCleRepertoireSource);
+  repertoireDestination = LisTexte(description, kCleRepertoireDestination);
+  QStringList const exclusionsSource = LisExclusions(description, kCleExclusionSource);
+  QStringList const exclusionsDestination = LisExclusions(description, kCleExclusionDestination);
+
+  if (!QFileInfo::exists(repertoireSource)) {
+    qCritical().nospace() << "Dossier source introuvable : " << repertoireSource;
+    enEchec = true;
+    return;
+  }
+  if (!QFileInfo::exists(repertoireDestination)) {
+    qCritical().nospace() << "Dossier destination introuvable : " << repertoireDestination;
+    enEchec = true;
+    return;
+  }
+
+  ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
+  QString const versionDestination = LisTexte(description, kCleVersionDestination);
+  QString const versionSource = LisTexte(description, kCleVersionSource);
+  controleur->versionSource = versionSource;
+  controleur->versionDestination = versionDestination;
+  controleur->description = LisTexte(description, kCleDescription);
+  controleur->cheminDonnees = LisTexte(description, kCleDonnees);
+  controleur->cheminControle = LisTexte(description, kCleControle);
+  controleur->scriptPre = LisScript(description, kCleScriptPre);
+  controleur->scriptPost = LisScript(description, kCleScriptPost);
+
+  PrepareDossierTravail(versionSource, versionDestination);
+
+  paireRacine = StructureDeFichiers::CreePaireDeRepertoires(LisTexte(description, kCleRepertoireSource),
+                                                            LisTexte(description, kCleRepertoireDestination));
+  paires = StructureDeFichiers::DonnePairesAplaties(*paireRacine);
+  AppliqueExclusions(paires, repertoireSource, exclusionsSource, repertoireDestination, exclusionsDestination);
+  QtConcurrent::blockingFilter(paires, FiltreFichiersNonModifies);
+}
+
+GenerateurMiseAJour::~GenerateurMiseAJour() {
+  if (instance == this) {
+    instance = nullptr;
+  }
+}
+
+void GenerateurMiseAJour::PrepareDossierTravail(QString const& versionSource, QString const& versionDestination) {
+  // The versions must not lead the removal below out of the temporary folder.
+  QString nom = QStringLiteral("Maj-%1-%2").arg(versionSource, versionDestination);
+  nom.replace(QLatin1Char('/'), QLatin1Char('_'));
+  QDir temporaire(QDir::tempPath());
+  QProcess::execute(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), QStringLiteral("--"), temporaire.filePath(nom)});
+  temporaire.mkdir(nom);
+  QDir travail(temporaire);
+  ControleurMiseAJour::Instance()->dossierTravail =
+      travail.cd(nom) ? travail.canonicalPath() : temporaire.canonicalPath();
+}
+
+void GenerateurMiseAJour::AppliqueExclusions(QList<PaireDeFichiers const*>& paires, QString const& racineSource,
+                                             QStringList const& exclusionsSource, QString const& racineDestination,
+                                             QStringList const& exclusionsDestination) {
+  for (PaireDeFichiers const*& paire : paires) {
+    PaireDeFichiers* remplacement = nullptr;
+    if (paire->source != nullptr &&
+        exclusionsSource.contains(QString(StructureDeFichiers::DonneCheminRelatif(*paire->source, racineSource)))) {
+      remplacement = new PaireDeFichiers(nullptr, paire->destination);
+    }
+    if (paire->destination != nullptr &&
+        exclusionsDestination.contains(
+            QString(StructureDeFichiers::DonneCheminRelatif(*paire->destination, racineDestination)))) {
+      if (remplacement == nullptr) {
+        remplacement = new PaireDeFichiers(paire->source, nullptr);
+      } else {
+        remplacement->destination = nullptr;
+      }
+    }
+    // The replacement shares its entries with the pair it replaces; neither is ever freed.
+    if (remplacement != nullptr) {
+      paire = remplacement;
+    }
+  }
+}
+
+void GenerateurMiseAJour::LanceGeneration() {
+  if (enEchec) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    return;
+  }
+  future = QtConcurrent::mappedReduced<ControleurMiseAJour::Action>(
+      paires, GenereDifference, AjouteAction, QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+  connect(&observateur, &QFutureWatcherBase::progressValueChanged, this, &GenerateurMiseAJour::PriseProgression);
+  connect(&observateur, &QFutureWatcherBase::finished, this, &GenerateurMiseAJour::PriseTermine);
+  observateur.setFuture(future);
+}
+
+QString const& GenerateurMiseAJour::DonneRepertoireSource() const {
+  return repertoireSource;
+}
+
+QString const& GenerateurMiseAJour::DonneRepertoireDestination() const {
+  return repertoireDestination;
+}
+
+void GenerateurMiseAJour::PriseProgression(int valeur) {
+  std::cerr << RapportGeneration::DonneLigneProgression(valeur, observateur.progressMaximum()).toLocal8Bit().constData()
+            << std::endl;
+}
+
+void GenerateurMiseAJour::PriseTermine() {
+  ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
+  controleur->CreeMiseAJour();
+  QList<ControleurMiseAJour::Action> const actions(controleur->actions.begin(), controleur->actions.end());
+  for (QString const& ligne : RapportGeneration::DonneLignes(actions)) {
+    std::cout << ligne.toLocal8Bit().constData() << std::endl;
+  }
+  QCoreApplication::exit(0);
+}

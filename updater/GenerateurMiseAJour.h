@@ -1,0 +1,54 @@
+// The generating mode: reads a description file, scans and pairs the old and the new
+// tree, computes the patches on Qt's global thread pool and writes the update's files.
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "ControleurMiseAJour.h"
+#include "StructureDeFichiers.h"
+
+class GenerateurMiseAJour : public QObject {
+  Q_OBJECT
+
+public:
+  // Deletes the current generator, if any, and makes a new one current.
+  static GenerateurMiseAJour* CreeGenerateurMiseAJour(QString const& fichierDescription, QObject* parent);
+  static GenerateurMiseAJour* Instance();
+
+  // Reads the description and prepares everything, in the calling thread.
+  GenerateurMiseAJour(QString const& fichierDescription, QObject* parent);
+  ~GenerateurMiseAJour() override;
+
+  // Starts the map-reduce; returns at once. The event loop ends with the status.
+  void LanceGeneration();
+
+  QString const& DonneRepertoireSource() const;
+  QString const& DonneRepertoireDestination() const;
+protected slots:
+  void PriseProgression(int valeur);
+  void PriseTermine();
+
+private:
+  void PrepareDossierTravail(QString const& versionSource, QString const& versionDestination);
+  // Puts replacement pairs, at the same places, for the pairs whose source or
+  // destination entry the lists exclude by relative path.
+  static void AppliqueExclusions(QList<StructureDeFichiers::PaireDeFichiers const*>& paires,
+                                 QString const& racineSource, QStringList const& exclusionsSource,
+                                 QString const& racineDestination, QStringList const& exclusionsDestination);
+
+  static GenerateurMiseAJour* instance;
+
+  QString repertoireSource;
+  QString repertoireDestination;
+  StructureDeFichiers::PaireDeRepertoires* paireRacine = nullptr;
+  QList<StructureDeFichiers::PaireDeFichiers const*> paires;
+  QFuture<ControleurMiseAJour::Action> future;
+  QFutureWatcher<ControleurMiseAJour::Action> observateur;
+  // A root folder is missing: nothing is scanned, and the run ends with status 1.
+  bool enEchec = false;
+};
