@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QSettings>
 #include <QtConcurrent>
+#include <QtEndian>
 
 #include <iostream>
+#include <limits>
 
 #include "EtapesDifference.h"
 #include "RapportGeneration.h"
@@ -43,6 +45,22 @@ QStringList LisExclusions(QSettings const& description, QString const& cle) {
 UniChaine LisScript(QSettings const& description, QString const& cle) {
   QString const chemin = LisTexte(description, cle);
   return !chemin.isEmpty() && QFile::exists(chemin) ? UniChaine(chemin) : UniChaine();
+}
+
+// The length that a control file gives in its first four bytes, -1 when it has none.
+qint64 DonneLongueurAnnoncee(QString const& chemin) {
+  QFile fichier(chemin);
+  QByteArray const entete = fichier.open(QIODevice::ReadOnly) ? fichier.read(4) : QByteArray();
+  return entete.size() == 4 ? qFromLittleEndian<qint32>(entete.constData()) : -1;
+}
+
+bool EstEcrit(QString const& chemin, qint64 taille) {
+  QFileInfo const info(chemin);
+  if (info.isFile() && info.size() == taille) {
+    return true;
+  }
+  qCritical().nospace() << "Echec d'ecriture du fichier : " << chemin;
+  return false;
 }
 
 }  // namespace
@@ -166,7 +184,25 @@ void GenerateurMiseAJour::PriseProgression(int valeur) {
 
 void GenerateurMiseAJour::PriseTermine() {
   ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
+  // Patch offsets and lengths are 32-bit signed in the control block.
+  qint64 tailleDonnees = 0;
+  for (ControleurMiseAJour::Action const& action : controleur->actions) {
+    tailleDonnees += action.taillePatch;
+  }
+  if (tailleDonnees > std::numeric_limits<qint32>::max()) {
+    qCritical().nospace() << "Donnees de mise a jour trop volumineuses (moins de 2 Gio) : " << tailleDonnees
+                          << " octets";
+    QCoreApplication::exit(1);
+    return;
+  }
   controleur->CreeMiseAJour();
+  // The controller's writers report nothing: an update is only announced once both
+  // files stand whole on disk.
+  if (!EstEcrit(controleur->cheminControle, DonneLongueurAnnoncee(controleur->cheminControle)) ||
+      !EstEcrit(controleur->cheminDonnees, tailleDonnees)) {
+    QCoreApplication::exit(1);
+    return;
+  }
   QList<ControleurMiseAJour::Action> const actions(controleur->actions.begin(), controleur->actions.end());
   for (QString const& ligne : RapportGeneration::DonneLignes(actions)) {
     std::cout << ligne.toLocal8Bit().constData() << std::endl;

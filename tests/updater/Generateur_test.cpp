@@ -422,6 +422,24 @@ TEST_F(GenerateurTest, FileOfTwoGibibytesIsRefused) {
   EXPECT_FALSE(QFile::exists(base + "/maj.controle"));
 }
 
+TEST_F(GenerateurTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
+  EcrisFichier(Ancien("f"), "ancien");
+  EcrisFichier(Nouveau("f"), "nouveau");
+  struct Cas {
+    char const* cle;
+    QString chemin;
+  } const cas[] = {{"MAJ/Controle", base + "/absent/maj.controle"},
+                   {"MAJ/Donnees", base + "/absent/maj.donnees"},
+                   {"MAJ/Donnees", ""}};
+  for (Cas const& c : cas) {
+    Resultat const resultat = Genere({{c.cle, c.chemin}});
+    EXPECT_EQ(resultat.statut, 1) << c.cle;
+    EXPECT_TRUE(resultat.erreurs.contains("Echec d'ecriture du fichier : \"" + c.chemin + "\""))
+        << resultat.erreurs.toStdString();
+    EXPECT_TRUE(resultat.sortie.isEmpty());
+  }
+}
+
 TEST_F(GenerateurTest, PatchFolderThatCannotBeMadeEndsWithStatusOne) {
   // The tree's paths fit the system's limit, but not once put in a longer work folder.
   QString profond;
