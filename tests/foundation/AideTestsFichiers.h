@@ -1,23 +1,12 @@
-// Helpers of the file and folder tests: writing and reading small files, and setting an
+// Helpers of the file and folder tests: the shared file helpers, and setting an
 // environment variable for the length of one test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QString>
 
-inline void EcrisFichier(QString const& chemin, QByteArray const& contenu) {
-  QFile fichier(chemin);
-  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly)) << chemin.toStdString();
-  ASSERT_EQ(fichier.write(contenu), contenu.size());
-}
-
-inline QByteArray LisFichier(QString const& chemin) {
-  QFile fichier(chemin);
-  return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
+#include "OutilsFichiersTest.h"
 
 // Sets the variable (a null value unsets it) and puts back the earlier state at the end.
 class VariableTemporaire {

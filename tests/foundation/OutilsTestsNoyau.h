@@ -1,5 +1,5 @@
-// Helpers of the process, system and general routine tests: files and stub scripts in
-// temporary folders, environment variables set for one test, waiting for a file.
+// Helpers of the process, system and general routine tests: stub scripts in temporary
+// folders, environment variables set for one test, waiting for a file.
 #pragma once
 
 #include <QByteArray>
@@ -14,19 +14,9 @@
 #include <optional>
 #include <unistd.h>
 
+#include "OutilsFichiersTest.h"
+
 namespace OutilsTestsNoyau {
-
-// Writes the bytes to the path, creating its folders.
-inline bool EcrisFichier(QString const& chemin, QByteArray const& contenu) {
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
-  QFile fichier(chemin);
-  return fichier.open(QIODevice::WriteOnly | QIODevice::Truncate) && fichier.write(contenu) == contenu.size();
-}
-
-inline QByteArray LisFichier(QString const& chemin) {
-  QFile fichier(chemin);
-  return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
 
 // An executable shell script in the folder.
 inline QString EcrisScript(QString const& dossier, QString const& nom, QByteArray const& corps) {

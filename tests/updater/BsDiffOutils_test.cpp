@@ -149,16 +149,7 @@ QByteArray CreePatch(qint64 tailleNouveau, QByteArray const& controle, QByteArra
          EncodeEntier(tailleNouveau) + blocControle + blocDifference + CompresseBz2(supplement);
 }
 
-QByteArray LisFichier(QString const& chemin) {
-  QFile fichier(chemin);
-  if (!fichier.open(QIODevice::ReadOnly)) return {};
-  return fichier.readAll();
-}
 
-void EcrisFichier(QString const& chemin, QByteArray const& contenu) {
-  QFile fichier(chemin);
-  if (fichier.open(QIODevice::WriteOnly | QIODevice::Truncate)) fichier.write(contenu);
-}
 
 Arguments::Arguments(std::initializer_list<QString> valeurs) {
   for (QString const& valeur : valeurs) textes.push_back(valeur.toStdString());

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "OutilsFichiersTest.h"
+
 struct Triplet {
   qint64 x;
   qint64 y;
@@ -45,8 +47,6 @@ PatchDecode DecodePatch(QByteArray const& fichier);
 QByteArray CreePatch(qint64 tailleNouveau, QByteArray const& controle, QByteArray const& difference,
                      QByteArray const& supplement);
 
-QByteArray LisFichier(QString const& chemin);
-void EcrisFichier(QString const& chemin, QByteArray const& contenu);
 
 // An argument vector of owned copies, for the engines' argc/argv calls.
 class Arguments {

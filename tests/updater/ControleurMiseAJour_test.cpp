@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ControleurMiseAJour.h"
+#include "OutilsFichiersTest.h"
 
 namespace {
 
@@ -42,17 +43,7 @@ QByteArray Le(T valeur) {
   return octets;
 }
 
-QByteArray LisFichier(QString const& chemin) {
-  QFile fichier(chemin);
-  return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
 
-void EcrisFichier(QString const& chemin, QByteArray const& octets) {
-  QDir().mkpath(QFileInfo(chemin).path());
-  QFile fichier(chemin);
-  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate)) << chemin.toStdString();
-  fichier.write(octets);
-}
 
 // The fixed header of a control body: description, reserved value, six reserved bytes
 // and the two scripts, each text with its NUL.

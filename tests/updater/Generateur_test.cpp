@@ -17,6 +17,7 @@
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
 #include "ControleurMiseAJour.h"
+#include "OutilsFichiersTest.h"
 
 namespace {
 
@@ -28,17 +29,7 @@ struct Resultat {
   QString erreurs;
 };
 
-void EcrisFichier(QString const& chemin, QByteArray const& contenu) {
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
-  QFile fichier(chemin);
-  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  ASSERT_EQ(fichier.write(contenu), contenu.size());
-}
 
-QByteArray LisFichier(QString const& chemin) {
-  QFile fichier(chemin);
-  return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
 
 QByteArray Contenu(int taille, int graine) {
   QByteArray contenu(taille, Qt::Uninitialized);

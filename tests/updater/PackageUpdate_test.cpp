@@ -11,20 +11,13 @@
 
 #include <vector>
 
+#include "OutilsFichiersTest.h"
+
 namespace {
 
 QString const kScript = QStringLiteral(TARNEL_SOURCE_DIR "/tools/package-update");
 
-QByteArray LisFichier(QString const& chemin) {
-  QFile fichier(chemin);
-  return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
-}
 
-void EcrisFichier(QString const& chemin, QByteArray const& octets) {
-  QFile fichier(chemin);
-  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  fichier.write(octets);
-}
 
 int Execute(QString const& programme, QStringList const& arguments, QByteArray* erreurs = nullptr) {
   QProcess processus;

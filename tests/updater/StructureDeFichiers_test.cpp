@@ -10,17 +10,12 @@
 
 #include "Crc32Quenor.h"
 #include "StructureDeFichiers.h"
+#include "OutilsFichiersTest.h"
 
 using namespace StructureDeFichiers;
 
 namespace {
 
-void EcrisFichier(QString const& chemin, QByteArray const& contenu) {
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
-  QFile fichier(chemin);
-  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-  fichier.write(contenu);
-}
 
 QString Nom(Fichier const* entree) {
   return entree != nullptr ? QString(entree->nom) : QStringLiteral("-");
