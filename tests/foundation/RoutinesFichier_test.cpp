@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 
-#include "AideTestsFichiers.h"
 #include "DAlerteInfo.h"
+#include "OutilsTestsNoyau.h"
 #include "RoutinesFichier.h"
+
+using OutilsTestsNoyau::VariableTemporaire;
 
 namespace {
 
@@ -29,10 +32,10 @@ std::set<QString> EnEnsemble(std::list<UniChaine> const& liste) {
   return ensemble;
 }
 
-// The user named by LOGNAME, whose rights the routines check; a null name unsets it.
+// The user named by LOGNAME, whose rights the routines check; no name unsets it.
 class Utilisateur : public VariableTemporaire {
 public:
-  explicit Utilisateur(QByteArray const& nom) : VariableTemporaire("LOGNAME", nom) {}
+  explicit Utilisateur(std::optional<QByteArray> const& nom) : VariableTemporaire("LOGNAME", nom) {}
 };
 
 class RoutinesFichierDossier : public testing::Test {
@@ -124,7 +127,7 @@ TEST_F(RoutinesFichierDossier, DroitsDEcritureEtDExecution) {
   }
   {
     // Neither an unset LOGNAME nor an owner without a name makes the user the owner.
-    Utilisateur const personne(QByteArray{});
+    Utilisateur const personne(std::nullopt);
     EXPECT_FALSE(RoutinesFichier::PeutEcrire(sansNom));
     EXPECT_FALSE(RoutinesFichier::PeutExecuter(sansNom));
   }
