@@ -165,6 +165,20 @@ TEST_F(RoutinesFichierDossier, CopieRemplaceLaDestination) {
       << "nothing left beside the copies";
 }
 
+TEST_F(RoutinesFichierDossier, CopieSousUnNomDeLongueurMaximale) {
+  // The copy made beside the destination must fit the longest name a folder accepts.
+  EcrisFichier(d + "/source", "contenu");
+  for (QString const& nom : {QString(255, u'n'), QString(127, u'\u00e9')}) {
+    SCOPED_TRACE(nom.size());
+    ASSERT_GE(QFile::encodeName(nom).size(), 254);
+    EXPECT_TRUE(RoutinesFichier::CopieFichier(QString(d + "/source"), QString(d + "/" + nom)));
+    EXPECT_EQ(LisFichier(d + "/" + nom), "contenu");
+    EXPECT_TRUE(RoutinesFichier::CopieFichier(QString(d + "/source"), QString(d + "/" + nom))) << "replacing it";
+  }
+  EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 3)
+      << "nothing left beside the copies";
+}
+
 TEST_F(RoutinesFichierDossier, CopieRefuseeLaisseLaDestination) {
   EcrisFichier(d + "/destination", "ancien");
   QDir().mkdir(d + "/dossier");
