@@ -101,6 +101,11 @@ GenerateurMiseAJour::GenerateurMiseAJour(QString const& fichierDescription, QObj
     return;
   }
 
+  // Relative paths are cut from the entries' paths by the length of the root: taken
+  // absolute and clean, a root given relative or with a final "/" cuts them right.
+  repertoireSource = QDir::cleanPath(QFileInfo(repertoireSource).absoluteFilePath());
+  repertoireDestination = QDir::cleanPath(QFileInfo(repertoireDestination).absoluteFilePath());
+
   ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
   QString const versionDestination = LisTexte(description, kCleVersionDestination);
   QString const versionSource = LisTexte(description, kCleVersionSource);
@@ -121,8 +126,7 @@ GenerateurMiseAJour::GenerateurMiseAJour(QString const& fichierDescription, QObj
 
   PrepareDossierTravail(versionSource, versionDestination);
 
-  paireRacine = StructureDeFichiers::CreePaireDeRepertoires(LisTexte(description, kCleRepertoireSource),
-                                                            LisTexte(description, kCleRepertoireDestination));
+  paireRacine = StructureDeFichiers::CreePaireDeRepertoires(repertoireSource, repertoireDestination);
   paires = StructureDeFichiers::DonnePairesAplaties(*paireRacine);
   AppliqueExclusions(paires, repertoireSource, exclusionsSource, repertoireDestination, exclusionsDestination);
   QtConcurrent::blockingFilter(paires, FiltreFichiersNonModifies);

@@ -303,6 +303,30 @@ TEST_F(GenerateurTest, EveryKindOfChangeReplaysOntoTheOldTree) {
   EXPECT_EQ(QFileInfo(rejoue + "/outil").permissions(), droitsOutil);
 }
 
+TEST_F(GenerateurTest, RootsGivenWithAFinalSlashOrRelativeGiveTheSameUpdate) {
+  EcrisFichier(Ancien("sous/change"), Contenu(3000, 1));
+  EcrisFichier(Nouveau("sous/change"), Contenu(3000, 2));
+  EcrisFichier(Nouveau("sous/neuf"), "neuf");
+  QStringList const attendu = {"3 sous/change", "5 sous/neuf"};
+  struct Cas {
+    char const* nom;
+    QString source;
+    QString destination;
+  } const cas[] = {{"final slash", Ancien() + "/", Nouveau() + "//"},
+                   {"relative", QDir::current().relativeFilePath(Ancien()), QDir::current().relativeFilePath(Nouveau())},
+                   {"dot components", Ancien() + "/./", Nouveau() + "/../nouveau"}};
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Resultat const resultat = Genere({{"Source/Repertoire", c.source}, {"Destination/Repertoire", c.destination}});
+    ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+    ASSERT_TRUE(LisMiseAJour());
+    QStringList actions = DonneActions();
+    std::sort(actions.begin(), actions.end());
+    EXPECT_EQ(actions, attendu);
+    EXPECT_TRUE(QFile::exists(Travail() + "/sous/change.bsdiff"));
+  }
+}
+
 TEST_F(GenerateurTest, IdenticalTreesGiveTheEmptyReport) {
   EcrisFichier(Ancien("a/b"), "même");
   EcrisFichier(Nouveau("a/b"), "même");
