@@ -36,6 +36,11 @@ qint64 BudgetMemoire::DonneTotal() const {
   return total;
 }
 
+quint64 BudgetMemoire::DonneNombreEnAttente() const {
+  QMutexLocker verrouille(&verrou);
+  return prochainTicket - ticketServi;
+}
+
 ReservationMemoire::ReservationMemoire(BudgetMemoire& budget, qint64 octets)
     : budget(budget), octets(budget.Reserve(octets)) {}
 

@@ -22,9 +22,11 @@ public:
   void Libere(qint64 octets);
 
   qint64 DonneTotal() const;
+  // The requests that are waiting for their turn or their bytes.
+  quint64 DonneNombreEnAttente() const;
 
 private:
-  QMutex verrou;
+  mutable QMutex verrou;
   QWaitCondition changement;
   qint64 const total;
   qint64 libre;

@@ -37,6 +37,13 @@ public:
     }
     return obtenu;
   }
+  // Waits until this request is the n-th one waiting, so that the next one comes after it.
+  static bool EstEnFile(BudgetMemoire const& budget, quint64 n) {
+    for (int i = 0; i < 5000 && budget.DonneNombreEnAttente() < n; ++i) {
+      QThread::msleep(1);
+    }
+    return budget.DonneNombreEnAttente() == n;
+  }
   void Relache() { relache = true; }
 
 private:
@@ -54,6 +61,7 @@ TEST(GenerateurBudgetMemoire, RequestsWaitForTheirBytes) {
   Demandeur b(budget, 30);
   ASSERT_TRUE(b.AObtenu(5000));
   Demandeur c(budget, 20);
+  ASSERT_TRUE(Demandeur::EstEnFile(budget, 1));
   EXPECT_FALSE(c.AObtenu());
   a.Relache();
   EXPECT_TRUE(c.AObtenu(5000));
@@ -64,9 +72,11 @@ TEST(GenerateurBudgetMemoire, ALargerRequestRunsAloneAndKeepsItsTurn) {
   Demandeur petit(budget, 10);
   ASSERT_TRUE(petit.AObtenu(5000));
   Demandeur grand(budget, 1000);
+  ASSERT_TRUE(Demandeur::EstEnFile(budget, 1));
   EXPECT_FALSE(grand.AObtenu());
   // A request that would fit comes after the waiting one and so waits behind it.
   Demandeur suivant(budget, 10);
+  ASSERT_TRUE(Demandeur::EstEnFile(budget, 2));
   EXPECT_FALSE(suivant.AObtenu());
   petit.Relache();
   ASSERT_TRUE(grand.AObtenu(5000));
