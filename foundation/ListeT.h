@@ -100,7 +100,8 @@ public:
 
   ListeC() = default;
 
-  ListeC(ListeC const& autre) {
+  // Delegating, so that the nodes already copied are freed when a later copy throws.
+  ListeC(ListeC const& autre) : ListeC() {
     for (Noeud const* n = autre.tete; n; n = n->suivant) Ajoute(n->valeur);
   }
 
