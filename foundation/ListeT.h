@@ -25,7 +25,6 @@ public:
       if (position == 0 || position > liste->nombre) exceptions::LanceIndexHorsBorne(position - 1, 0, liste->nombre);
       return liste->elements[position - 1];
     }
-    TypeCompte DonnePosition() const { return position; }
     bool EstALaFin() const { return position > liste->nombre; }
     __Iterateur& Avance() {
       ++position;
