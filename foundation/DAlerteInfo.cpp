@@ -109,6 +109,21 @@ DAlerteInfoErreur::DAlerteInfoErreur(eTypeDialogue type, UniChaine const& messag
                                      int code1, UniChaine const& titre, int code2, int code3)
     : DAlerteInfo(type, message, explication, titre), code1(code1), code2(code2), code3(code3) {}
 
+DAlerteInfoErreur::DAlerteInfoErreur(DAlerteInfoErreur const& autre)
+    : DAlerteInfo(autre), code1(autre.code1), code2(autre.code2), code3(autre.code3) {
+  // The base copy took the explanation with the codes appended.
+  explication = autre.explication;
+}
+
+DAlerteInfoErreur& DAlerteInfoErreur::operator=(DAlerteInfoErreur const& autre) {
+  DAlerteInfo::operator=(autre);
+  explication = autre.explication;
+  code1 = autre.code1;
+  code2 = autre.code2;
+  code3 = autre.code3;
+  return *this;
+}
+
 UniChaine DAlerteInfoErreur::DonneExplication() const {
   UniChaine resultat = explication;
   if (code1 != -1) resultat += AvecCode("\n\n Code Erreur: %d;", code1);

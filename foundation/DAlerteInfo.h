@@ -62,6 +62,9 @@ public:
   // The first code comes before the title.
   DAlerteInfoErreur(eTypeDialogue type, UniChaine const& message, UniChaine const& explication, int code1,
                     UniChaine const& titre, int code2 = -1, int code3 = -1);
+  // A copy keeps the plain explanation and the codes apart, so the codes are not doubled.
+  DAlerteInfoErreur(DAlerteInfoErreur const& autre);
+  DAlerteInfoErreur& operator=(DAlerteInfoErreur const& autre);
   UniChaine DonneExplication() const override;
 
 private:

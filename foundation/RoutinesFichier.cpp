@@ -88,8 +88,8 @@ bool RoutinesFichier::CopieFichier(UniChemin const& source, UniChemin const& des
     return false;
   // The copy is written beside the destination, then renamed over it in one step, so the
   // old destination stays whole until the new one is; a link there is replaced, not followed.
-  QTemporaryFile copie(infoDestination.absolutePath() + QStringLiteral("/.") + infoDestination.fileName() +
-                       QStringLiteral(".XXXXXX"));
+  // Its name is short, so that it fits wherever the destination's own name does.
+  QTemporaryFile copie(infoDestination.absolutePath() + QStringLiteral("/.copie.XXXXXX"));
   if (!copie.open() || !EcrisCopie(entree, copie) || !copie.setPermissions(entree.permissions()))
     return false;
   if (std::rename(QFile::encodeName(copie.fileName()).constData(),

@@ -47,6 +47,13 @@ UniChaine LisScript(QSettings const& description, QString const& cle) {
   return !chemin.isEmpty() && QFile::exists(chemin) ? UniChaine(chemin) : UniChaine();
 }
 
+// The control block ends a script at its first NUL and would read the rest as records, an
+// update that the applier refuses as corrupted.
+bool ContientOctetNul(UniChaine const& script) {
+  QFile fichier(script);
+  return !script.EstVide() && fichier.open(QIODevice::ReadOnly) && fichier.readAll().contains('\0');
+}
+
 // The length that a control file gives in its first four bytes, -1 when it has none.
 qint64 DonneLongueurAnnoncee(QString const& chemin) {
   QFile fichier(chemin);
@@ -104,6 +111,13 @@ GenerateurMiseAJour::GenerateurMiseAJour(QString const& fichierDescription, QObj
   controleur->cheminControle = LisTexte(description, kCleControle);
   controleur->scriptPre = LisScript(description, kCleScriptPre);
   controleur->scriptPost = LisScript(description, kCleScriptPost);
+  for (UniChaine const* script : {&controleur->scriptPre, &controleur->scriptPost}) {
+    if (ContientOctetNul(*script)) {
+      qCritical().nospace() << "Script contenant un octet nul : " << QString(*script);
+      enEchec = true;
+      return;
+    }
+  }
 
   PrepareDossierTravail(versionSource, versionDestination);
 

@@ -49,6 +49,7 @@ private:
   QList<StructureDeFichiers::PaireDeFichiers const*> paires;
   QFuture<ControleurMiseAJour::Action> future;
   QFutureWatcher<ControleurMiseAJour::Action> observateur;
-  // A root folder is missing: nothing is scanned, and the run ends with status 1.
+  // A root folder is missing or a script cannot travel: nothing is scanned, and the run
+  // ends with status 1.
   bool enEchec = false;
 };

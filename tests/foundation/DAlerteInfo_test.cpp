@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <initializer_list>
+
 namespace {
 
 UniChaine U(QString const& texte) {
@@ -153,6 +155,18 @@ TEST(DAlerteInfoErreur, CodesFollowTheExplanation) {
     DAlerteInfo affectee;
     affectee = erreur;
     EXPECT_EQ(Q(affectee.DonneMessagePourJournalisation()), Q(copie.DonneMessagePourJournalisation()));
+
+    // A copy that stays an error description carries its codes once, not twice.
+    DAlerteInfoErreur const copieErreur(erreur);
+    DAlerteInfoErreur erreurAffectee(DAlerteInfo::kDialogueQuestion, U("x"), U("y"), 99, U("z"), 98, 97);
+    erreurAffectee = erreur;
+    std::initializer_list<DAlerteInfoErreur const*> const copies{&copieErreur, &erreurAffectee};
+    for (DAlerteInfoErreur const* autre : copies) {
+      EXPECT_EQ(Q(autre->DonneExplication()), c.explication);
+      EXPECT_EQ(Q(autre->DonneMessagePourJournalisation()), QStringLiteral("(ALERTE)\tm\te\t"));
+      EXPECT_EQ(Q(autre->DonneTitreFenetre()), QStringLiteral("t"));
+      EXPECT_EQ(autre->DonneTypeDialogue(), DAlerteInfo::kDialogueAlerte);
+    }
   }
 }
 

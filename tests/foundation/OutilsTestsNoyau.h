@@ -1,5 +1,5 @@
-// Helpers of the process, system and general routine tests: stub scripts in temporary
-// folders, environment variables set for one test, waiting for a file.
+// Helpers of the system routine tests: stub scripts in temporary folders, environment
+// variables set for one test, standard output captured, waiting for a file.
 #pragma once
 
 #include <QByteArray>

@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <set>
 
-#include "AideTestsFichiers.h"
 #include "DAlerteInfo.h"
+#include "OutilsTestsNoyau.h"
 #include "RoutinesFichier.h"
+
+using OutilsTestsNoyau::VariableTemporaire;
 
 namespace {
 
@@ -29,10 +32,10 @@ std::set<QString> EnEnsemble(std::list<UniChaine> const& liste) {
   return ensemble;
 }
 
-// The user named by LOGNAME, whose rights the routines check; a null name unsets it.
+// The user named by LOGNAME, whose rights the routines check; no name unsets it.
 class Utilisateur : public VariableTemporaire {
 public:
-  explicit Utilisateur(QByteArray const& nom) : VariableTemporaire("LOGNAME", nom) {}
+  explicit Utilisateur(std::optional<QByteArray> const& nom) : VariableTemporaire("LOGNAME", nom) {}
 };
 
 class RoutinesFichierDossier : public testing::Test {
@@ -124,7 +127,7 @@ TEST_F(RoutinesFichierDossier, DroitsDEcritureEtDExecution) {
   }
   {
     // Neither an unset LOGNAME nor an owner without a name makes the user the owner.
-    Utilisateur const personne(QByteArray{});
+    Utilisateur const personne(std::nullopt);
     EXPECT_FALSE(RoutinesFichier::PeutEcrire(sansNom));
     EXPECT_FALSE(RoutinesFichier::PeutExecuter(sansNom));
   }
@@ -159,6 +162,20 @@ TEST_F(RoutinesFichierDossier, CopieRemplaceLaDestination) {
   EXPECT_EQ(LisFichier(d + "/neuf"), "nouveau contenu");
   EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             (QStringList{"destination", "neuf", "source"}))
+      << "nothing left beside the copies";
+}
+
+TEST_F(RoutinesFichierDossier, CopieSousUnNomDeLongueurMaximale) {
+  // The copy made beside the destination must fit the longest name a folder accepts.
+  EcrisFichier(d + "/source", "contenu");
+  for (QString const& nom : {QString(255, u'n'), QString(127, u'\u00e9')}) {
+    SCOPED_TRACE(nom.size());
+    ASSERT_GE(QFile::encodeName(nom).size(), 254);
+    EXPECT_TRUE(RoutinesFichier::CopieFichier(QString(d + "/source"), QString(d + "/" + nom)));
+    EXPECT_EQ(LisFichier(d + "/" + nom), "contenu");
+    EXPECT_TRUE(RoutinesFichier::CopieFichier(QString(d + "/source"), QString(d + "/" + nom))) << "replacing it";
+  }
+  EXPECT_EQ(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 3)
       << "nothing left beside the copies";
 }
 

@@ -12,8 +12,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "AideTestsFichiers.h"
+#include "OutilsTestsNoyau.h"
 #include "RoutinesRepertoire.h"
+
+using OutilsTestsNoyau::VariableTemporaire;
 
 namespace {
 

@@ -343,6 +343,22 @@ TEST_F(GenerateurTest, MissingRootStopsWithItsMessage) {
   EXPECT_EQ(QString::fromLocal8Bit(programme.readAllStandardError()).trimmed(), "Dossier source introuvable : \"\"");
 }
 
+// The control block ends a script at its first NUL: such a script would give an update that
+// the applier refuses.
+TEST_F(GenerateurTest, ScriptHoldingANulByteStopsWithItsMessage) {
+  EcrisFichier(Ancien("f"), "ancien");
+  EcrisFichier(Nouveau("f"), "nouveau");
+  for (char const* cle : {"Scripts/Pre", "Scripts/Post"}) {
+    QString const script = base + "/script.sh";
+    EcrisFichier(script, QByteArray("#!/bin/sh\n\0echo\n", 16));
+    Resultat const resultat = Genere({{cle, script}});
+    EXPECT_EQ(resultat.statut, 1) << cle;
+    EXPECT_EQ(resultat.erreurs.trimmed(), "Script contenant un octet nul : \"" + script + "\"") << cle;
+    EXPECT_TRUE(resultat.sortie.isEmpty());
+    EXPECT_FALSE(QFile::exists(base + "/maj.controle"));
+  }
+}
+
 TEST_F(GenerateurTest, ExclusionsOnEitherSideAndBoth) {
   for (QString const nom : {"docs/source", "docs/destination", "docs/les-deux", "docs/aucune"}) {
     EcrisFichier(Ancien(nom), "ancien " + nom.toUtf8());
