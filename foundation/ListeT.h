@@ -25,7 +25,6 @@ public:
       if (position == 0 || position > liste->nombre) exceptions::LanceIndexHorsBorne(position - 1, 0, liste->nombre);
       return liste->elements[position - 1];
     }
-    TypeCompte DonnePosition() const { return position; }
     bool EstALaFin() const { return position > liste->nombre; }
     __Iterateur& Avance() {
       ++position;
@@ -100,7 +99,8 @@ public:
 
   ListeC() = default;
 
-  ListeC(ListeC const& autre) {
+  // Delegating, so that the nodes already copied are freed when a later copy throws.
+  ListeC(ListeC const& autre) : ListeC() {
     for (Noeud const* n = autre.tete; n; n = n->suivant) Ajoute(n->valeur);
   }
 

@@ -52,7 +52,8 @@ TEST(Crc32, TamponNulDonneZero) {
 // Lengths around the sixteen-byte pass and the byte-by-byte tail, from several
 // running values (one with stray high bits, which only the low 32 bits may use).
 TEST(Crc32, EgalAZlib) {
-  std::vector<unsigned char> const octets = OctetsAuHasard(70000, 1);
+  // Room for the longest length from the unaligned start too.
+  std::vector<unsigned char> const octets = OctetsAuHasard(70000 + 3, 1);
   std::vector<unsigned int> longueurs;
   for (unsigned int n = 0; n <= 80; ++n)
     longueurs.push_back(n);

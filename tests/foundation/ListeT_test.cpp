@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,32 @@ TEST(ListeC, AppendsInOrderAndCopiesAreIndependent) {
   EXPECT_TRUE(liste.EstVide());
   liste.Ajoute("d");
   EXPECT_EQ(Contenu(liste), (std::vector<std::string>{"d"}));
+}
+
+// Counts its live objects; a copy throws once the copies allowed are spent.
+struct Compteur {
+  static inline int vivants = 0;
+  static inline int copiesPermises = 1000;
+  Compteur() { ++vivants; }
+  Compteur(Compteur const&) {
+    if (copiesPermises-- <= 0) throw std::runtime_error("copie refusée");
+    ++vivants;
+  }
+  Compteur& operator=(Compteur const&) = default;
+  ~Compteur() { --vivants; }
+};
+
+TEST(ListeC, ACopyThatThrowsHalfwayLeavesNothingBehind) {
+  {
+    ulx::ListeC<Compteur> liste;
+    for (int i = 0; i < 4; ++i) liste.Ajoute(Compteur());
+    EXPECT_EQ(Compteur::vivants, 4);
+    Compteur::copiesPermises = 2;
+    EXPECT_THROW(ulx::ListeC<Compteur>{liste}, std::runtime_error);
+    Compteur::copiesPermises = 1000;
+    EXPECT_EQ(Compteur::vivants, 4);
+  }
+  EXPECT_EQ(Compteur::vivants, 0);
 }
 
 }  // namespace
