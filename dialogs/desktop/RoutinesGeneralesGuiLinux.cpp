@@ -10,4 +10,4 @@ bool EstThreadGraphique() {
   return syscall(SYS_gettid) == getpid();
 }
 
-} // namespace RoutinesGeneralesGuiLinux
+}  // namespace RoutinesGeneralesGuiLinux

@@ -7,4 +7,4 @@ namespace RoutinesGeneralesGuiLinux {
 // True when the calling thread is the process's main thread, which is the GUI thread.
 bool EstThreadGraphique();
 
-} // namespace RoutinesGeneralesGuiLinux
+}  // namespace RoutinesGeneralesGuiLinux

@@ -18,7 +18,7 @@
 // under test with serveur.DonneEnvironnement() and drive it with serveur.Xdotool(...).
 // Links X11 (for the window manager's readiness check).
 class ServeurXTest {
-public:
+ public:
   static constexpr int kDelaiDemarrageMs = 20000;
   static constexpr int kPauseSondageMs = 20;
 
@@ -110,7 +110,7 @@ public:
     processus.start(programme, arguments);
   }
 
-private:
+ private:
   int Execute(QString const& programme, QStringList const& arguments, QString* sortie, int delaiMs) const {
     QProcess processus;
     processus.setProcessEnvironment(DonneEnvironnement());
@@ -147,8 +147,8 @@ private:
       unsigned long nombre = 0;
       unsigned long reste = 0;
       unsigned char* donnees = nullptr;
-      if (XGetWindowProperty(display, DefaultRootWindow(display), verification, 0, 1, False, XA_WINDOW, &type,
-                             &format, &nombre, &reste, &donnees) == Success) {
+      if (XGetWindowProperty(display, DefaultRootWindow(display), verification, 0, 1, False, XA_WINDOW, &type, &format,
+                             &nombre, &reste, &donnees) == Success) {
         annonce = type == XA_WINDOW && format == 32 && nombre == 1;
       }
       if (donnees != nullptr) {
