@@ -189,7 +189,7 @@ int ApplicateurMiseAJourThreadTraitement::bspatch_main(int argc, char** argv) {
 
     int const pas = newsize > 10000 ? int(50 * newpos / newsize) : 0;
     if (pas != dernierPas) {
-      emit SignalEnvoieProgression(int(newpos), int(newpos + totalCourant));
+      emit SignalEnvoieProgression(int(newpos), DonneTotalAffichable(newpos + totalCourant));
       dernierPas = pas;
     }
 
