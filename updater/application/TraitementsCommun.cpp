@@ -128,6 +128,8 @@ void TraitementsCommun::CalculeLesRepertoires() {
   QString const canonique = QFileInfo(QString(repertoireCalvoria)).canonicalFilePath();
   if (!canonique.isEmpty()) {
     repertoireCalvoria = UniChaine(canonique);
+  } else if (repertoireCalvoria.Longueur() > 1) {
+    RoutinesRepertoire::EnleveBackslashFinRepertoire(repertoireCalvoria);
   }
   QFileInfo const produit{QString(repertoireCalvoria)};
   UniChaine parent(produit.isRoot() ? produit.filePath() : produit.path());
