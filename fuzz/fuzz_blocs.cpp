@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t ta
   std::size_t longueurCorps = 0;
   if (taille >= kTailleLongueur) {
     auto const longueurBloc = qFromLittleEndian<std::int32_t>(debut);
-    longueurCorps = longueurBloc >= static_cast<std::int32_t>(kTailleLongueur) &&
-                            static_cast<std::size_t>(longueurBloc) <= taille
-                        ? static_cast<std::size_t>(longueurBloc) - kTailleLongueur
-                        : taille - kTailleLongueur;
+    longueurCorps =
+        longueurBloc >= static_cast<std::int32_t>(kTailleLongueur) && static_cast<std::size_t>(longueurBloc) <= taille
+            ? static_cast<std::size_t>(longueurBloc) - kTailleLongueur
+            : taille - kTailleLongueur;
   }
   std::size_t const debutCorps = std::min(taille, kTailleLongueur);
   std::size_t const longueurDonnees = taille - debutCorps - longueurCorps;

@@ -19,7 +19,7 @@ constexpr char kFichierVide[] = "/dev/null";
 // A file in memory, named through the process's own descriptor table: each opening of
 // the name starts at offset 0, as the applier's four openings of the patch expect.
 class FichierMemoire {
-public:
+ public:
   explicit FichierMemoire(char const* nom) : descripteur(memfd_create(nom, 0)) {
     if (descripteur < 0) {
       std::abort();
@@ -36,13 +36,13 @@ public:
 
   char* Chemin() { return chemin.data(); }
 
-private:
+ private:
   int descripteur;
   std::string chemin;
 };
 
 class Applicateur : public ApplicateurMiseAJourThreadTraitement {
-public:
+ public:
   Applicateur() : ApplicateurMiseAJourThreadTraitement(nullptr, nullptr) {}
 };
 

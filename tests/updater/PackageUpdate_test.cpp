@@ -5,8 +5,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMap>
-#include <QProcessEnvironment>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -19,8 +19,6 @@
 namespace {
 
 QString const kScript = QStringLiteral(TARNEL_SOURCE_DIR "/tools/package-update");
-
-
 
 struct Lancement {
   QString dossierCourant;
@@ -46,7 +44,11 @@ int Execute(QString const& programme, QStringList const& arguments, QByteArray* 
 QByteArray BlocControle(int taillePatch) {
   QByteArray corps = QByteArray("Corrections", 12) + QByteArray(8 + 6 + 2, '\0');
   if (taillePatch > 0) {
-    QByteArray enregistrement = QByteArray("\x03\x00" "a\x00", 4) + QByteArray(34, '\0');
+    QByteArray enregistrement = QByteArray(
+                                    "\x03\x00"
+                                    "a\x00",
+                                    4) +
+                                QByteArray(34, '\0');
     qToLittleEndian<qint32>(taillePatch, enregistrement.data() + 4 + 26);
     corps += enregistrement;
   }
@@ -135,11 +137,13 @@ TEST(PackageUpdate, WritesAnUpdateFileThatTheLayoutReadsBack) {
     }
     QByteArray const charge = un.controle + un.donnees;
     EXPECT_EQ(lecture.constantes.value("LONG_DONNEES").toInt(), charge.size());
-    EXPECT_EQ(lecture.constantes.value("MD5_DONNEES"), QCryptographicHash::hash(charge, QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(lecture.constantes.value("MD5_DONNEES"),
+              QCryptographicHash::hash(charge, QCryptographicHash::Md5).toHex());
     EXPECT_EQ(lecture.pointAlignement % 1024, 0);
     EXPECT_GT(lecture.pointAlignement, lecture.finDecalage);
     EXPECT_EQ(lecture.charge, charge);
-    EXPECT_EQ(fichier.size(), lecture.pointAlignement + lecture.constantes.value("POS_DONNEES").toInt() + charge.size());
+    EXPECT_EQ(fichier.size(),
+              lecture.pointAlignement + lecture.constantes.value("POS_DONNEES").toInt() + charge.size());
     // The file ends its shell text before the constants and the payload.
     QByteArray erreurs;
     EXPECT_EQ(Execute(QStringLiteral("sh"), {sortie}, &erreurs), 1);
@@ -207,7 +211,8 @@ TEST(PackageUpdate, ASignalDuringTheWriteLeavesTheOutputAsItWas) {
   EcrisFichier(travail + "/sortie", "earlier update");
   Lancement lancement;
   lancement.environnement.insert("PATH", outils + ":" + lancement.environnement.value("PATH"));
-  EXPECT_NE(Execute(kScript, {travail + "/controle", travail + "/donnees", travail + "/sortie"}, nullptr, lancement), 0);
+  EXPECT_NE(Execute(kScript, {travail + "/controle", travail + "/donnees", travail + "/sortie"}, nullptr, lancement),
+            0);
   EXPECT_EQ(LisFichier(travail + "/sortie"), QByteArray("earlier update"));
   EXPECT_EQ(QDir(travail).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
