@@ -7,14 +7,14 @@
 namespace ulx {
 
 class Flux {
-public:
+ public:
   virtual ~Flux() = default;
   virtual bool EstALaFin() const = 0;
   virtual std::uint64_t DonnePosition() const = 0;
 };
 
 class FluxEntree : public virtual Flux {
-public:
+ public:
   // One byte; a stream that has none left answers 0.
   virtual unsigned char Donne() = 0;
   // Up to n bytes; the number read.
@@ -27,7 +27,7 @@ public:
 };
 
 class FluxSortie : public virtual Flux {
-public:
+ public:
   // Each answers the number of bytes written.
   virtual unsigned long Mets(unsigned char octet) = 0;
   virtual unsigned long Mets(unsigned char const* octets, unsigned long n) = 0;

@@ -36,7 +36,9 @@ Fichier::Fichier(UniChemin const& chemin, int mode, UniChaine::eCodage codage, b
   Ouvre(chemin, mode, codage, sansBOM);
 }
 
-Fichier::~Fichier() { Ferme(); }
+Fichier::~Fichier() {
+  Ferme();
+}
 
 void Fichier::Ouvre(UniChemin const& nouveauChemin, int nouveauMode, UniChaine::eCodage codage, bool sansBOM) {
   chemin = nouveauChemin;
@@ -105,9 +107,13 @@ bool Fichier::Ferme() {
   return ferme;
 }
 
-bool Fichier::EstEnBonEtat() const { return flux && flux->good(); }
+bool Fichier::EstEnBonEtat() const {
+  return flux && flux->good();
+}
 
-bool Fichier::EstALaFin() const { return !flux || flux->eof(); }
+bool Fichier::EstALaFin() const {
+  return !flux || flux->eof();
+}
 
 std::uint64_t Fichier::DonnePosition() const {
   if (!flux) {
@@ -320,7 +326,9 @@ Fichier& Fichier::operator<<(UniChaine const& texte) {
   return *this;
 }
 
-Fichier& Fichier::operator<<(Fichier& (*manipulateur)(Fichier&)) { return manipulateur(*this); }
+Fichier& Fichier::operator<<(Fichier& (*manipulateur)(Fichier&)) {
+  return manipulateur(*this);
+}
 
 Fichier& Fichier::operator<<(decltype(std::setprecision(0)) precision) {
   if (flux) {
@@ -344,7 +352,9 @@ std::int64_t Fichier::TailleFichier(UniChemin const& chemin) {
   return info.exists() ? info.size() : 0;
 }
 
-bool Fichier::SupprimeFichier(UniChemin const& chemin) { return RoutinesFichier::DetruisFichier(chemin, kEssaisSuppression); }
+bool Fichier::SupprimeFichier(UniChemin const& chemin) {
+  return RoutinesFichier::DetruisFichier(chemin, kEssaisSuppression);
+}
 
 std::unique_ptr<char[]> Fichier::DonneBOMUTF8(int& taille) {
   auto marque = std::make_unique<char[]>(sizeof kBOMUTF8 + 1);

@@ -14,7 +14,7 @@
 namespace ulx {
 
 class Fichier : public FluxEntree, public FluxSortie {
-public:
+ public:
   // Mode bits; reading wins when both reading and writing are asked for.
   enum eMode { kEcriture = 1, kLecture = 2, kAjout = 4 };
 
@@ -72,7 +72,7 @@ public:
   static bool SupprimeFichier(UniChemin const& chemin);
   static std::unique_ptr<char[]> DonneBOMUTF8(int& taille);
 
-private:
+ private:
   void LisBOM(bool adopte);
   // The next line's bytes, followed by two zero bytes, in the line buffer.
   bool LisOctetsLigne();

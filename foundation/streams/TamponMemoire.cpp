@@ -51,9 +51,13 @@ std::unique_ptr<TamponMemoire> TamponMemoire::CopieEnPartageantDonnees() const {
   return copie;
 }
 
-bool TamponMemoire::EstALaFin() const { return position >= taille; }
+bool TamponMemoire::EstALaFin() const {
+  return position >= taille;
+}
 
-std::uint64_t TamponMemoire::DonnePosition() const { return position; }
+std::uint64_t TamponMemoire::DonnePosition() const {
+  return position;
+}
 
 unsigned char TamponMemoire::Donne() {
   if (EstALaFin()) {
@@ -79,11 +83,17 @@ unsigned char const* TamponMemoire::PtrEtAvance(unsigned long n) {
   return debut;
 }
 
-void TamponMemoire::PositionneAuDebut() { MetsPosition(0); }
+void TamponMemoire::PositionneAuDebut() {
+  MetsPosition(0);
+}
 
-void TamponMemoire::Positionne(unsigned long nouvellePosition) { MetsPosition(nouvellePosition); }
+void TamponMemoire::Positionne(unsigned long nouvellePosition) {
+  MetsPosition(nouvellePosition);
+}
 
-void TamponMemoire::PositionneALaFin() { MetsPosition(taille); }
+void TamponMemoire::PositionneALaFin() {
+  MetsPosition(taille);
+}
 
 void TamponMemoire::Vide() {
   position = 0;
@@ -99,7 +109,9 @@ char* TamponMemoire::PreteOctets() const {
   return reinterpret_cast<char*>(octets);
 }
 
-unsigned char* TamponMemoire::PreteDonneesBrutes() const { return octets; }
+unsigned char* TamponMemoire::PreteDonneesBrutes() const {
+  return octets;
+}
 
 unsigned long TamponMemoire::Mets(unsigned char octet) {
   if (position + 1 >= static_cast<std::uint64_t>(capacite)) {
@@ -134,7 +146,9 @@ unsigned long TamponMemoire::Mets(char const* source, unsigned long n) {
   return n;
 }
 
-void TamponMemoire::MetsTaille(unsigned long nouvelleTaille) { taille = nouvelleTaille; }
+void TamponMemoire::MetsTaille(unsigned long nouvelleTaille) {
+  taille = nouvelleTaille;
+}
 
 void TamponMemoire::MetsPosition(unsigned long nouvellePosition) {
   if (nouvellePosition >= static_cast<std::uint64_t>(capacite)) {
@@ -145,9 +159,13 @@ void TamponMemoire::MetsPosition(unsigned long nouvellePosition) {
   position = nouvellePosition;
 }
 
-void TamponMemoire::Agrandir(unsigned long nouvelleCapacite) { AgrandirStockage(nouvelleCapacite); }
+void TamponMemoire::Agrandir(unsigned long nouvelleCapacite) {
+  AgrandirStockage(nouvelleCapacite);
+}
 
-void TamponMemoire::Agrandir() { Agrandir(capacite > 0 ? 2 * static_cast<unsigned long>(capacite) : 1); }
+void TamponMemoire::Agrandir() {
+  Agrandir(capacite > 0 ? 2 * static_cast<unsigned long>(capacite) : 1);
+}
 
 void TamponMemoire::Reserve(long n) {
   if (capacite < n) {

@@ -12,7 +12,7 @@ class UniChemin;
 namespace ulx {
 
 class TamponMemoire : public FluxEntree, public FluxSortie {
-public:
+ public:
   explicit TamponMemoire(unsigned long capacite);
   // Works on the caller's bytes until it has to grow; they stay the caller's.
   TamponMemoire(char* octets, long taille);
@@ -54,7 +54,7 @@ public:
   std::uint64_t DonneTaille() const { return taille; }
   std::int64_t DonneCapacite() const { return capacite; }
 
-private:
+ private:
   // The capacity, doubled as often as needed, that leaves room beyond the given end.
   std::uint64_t CapaciteAuDela(std::uint64_t fin) const;
   // Grows the storage of a const buffer too: lending the bytes may need one more.

@@ -15,7 +15,7 @@ using ulx::Fichier;
 namespace {
 
 class FichierTest : public ::testing::Test {
-protected:
+ protected:
   UniChemin Chemin(QString const& nom) const { return UniChemin(dossier.filePath(nom)); }
 
   UniChemin Cree(QByteArray const& contenu, QString const& nom = "f") const {
@@ -41,9 +41,18 @@ TEST_F(FichierTest, LaMarqueDOrdreDesOctetsEstSautee) {
     int premierOctetLu;
   };
   Cas const cas[] = {
-      {QByteArray("\xEF\xBB\xBF" "a", 4), 'a'},
-      {QByteArray("\xFE\xFF\x00" "A", 4), 0x00},
-      {QByteArray("\xFF\xFE" "A\x00", 4), 'A'},
+      {QByteArray("\xEF\xBB\xBF"
+                  "a",
+                  4),
+       'a'},
+      {QByteArray("\xFE\xFF\x00"
+                  "A",
+                  4),
+       0x00},
+      {QByteArray("\xFF\xFE"
+                  "A\x00",
+                  4),
+       'A'},
       // U+4E00 starts with a zero byte: still UTF-16, not the UTF-32 mark.
       {QByteArray("\xFF\xFE\x00\x4E", 4), 0x00},
       {QByteArray("\xFF\xFE\x00\x00", 4), 0xFF},
@@ -67,7 +76,11 @@ TEST_F(FichierTest, UneMarqueAdopteeChoisitLeCodage) {
   };
   Cas const cas[] = {
       {QByteArray("\xEF\xBB\xBF\xC3\xA9", 5), UniChaine::kCodageUTF8, QString::fromUtf8("é")},
-      {QByteArray("\xFF\xFE" "a\x00" "b\x00", 6), UniChaine::kCodageUTF16, "ab"},
+      {QByteArray("\xFF\xFE"
+                  "a\x00"
+                  "b\x00",
+                  6),
+       UniChaine::kCodageUTF16, "ab"},
       {QByteArray("\xE9", 1), UniChaine::kCodageUTF8, QString::fromUtf8("\xEF\xBF\xBD")},
   };
   for (auto const& c : cas) {
@@ -80,7 +93,10 @@ TEST_F(FichierTest, UneMarqueAdopteeChoisitLeCodage) {
     EXPECT_EQ(QString(ligne), c.premiereLigne);
   }
   // Ouvre keeps the coding it was given.
-  Fichier fichier(Cree(QByteArray("\xFF\xFE" "a\x00", 4)), Fichier::kLecture, UniChaine::kCodageWinLatin1);
+  Fichier fichier(Cree(QByteArray("\xFF\xFE"
+                                  "a\x00",
+                                  4)),
+                  Fichier::kLecture, UniChaine::kCodageWinLatin1);
   EXPECT_EQ(fichier.DonneCodageUniChaine(), UniChaine::kCodageWinLatin1);
 }
 
@@ -95,7 +111,10 @@ TEST_F(FichierTest, LesLignesFinissentParLFCROuCRLF) {
       {"\n", {""}},
       {"a\r", {"a"}},
       {"", {}},
-      {QByteArray("\xEF\xBB\xBF" "a\nb", 6), {"a", "b"}},
+      {QByteArray("\xEF\xBB\xBF"
+                  "a\nb",
+                  6),
+       {"a", "b"}},
   };
   for (auto const& c : cas) {
     Fichier fichier(Cree(c.contenu), Fichier::kLecture, UniChaine::kCodageUTF8);

@@ -26,9 +26,7 @@ TEST(TamponMemoire, CroitParDoublementAuDelaDeLaFinEcrite) {
     std::int64_t capacite;
     std::uint64_t taille;
   };
-  auto const octets = [](unsigned long n) {
-    return [n](TamponMemoire& t) { t.Mets(std::string(n, 'x').c_str(), n); };
-  };
+  auto const octets = [](unsigned long n) { return [n](TamponMemoire& t) { t.Mets(std::string(n, 'x').c_str(), n); }; };
   auto const unParUn = [](int n) {
     return [n](TamponMemoire& t) {
       for (int i = 0; i < n; ++i) {
@@ -37,12 +35,9 @@ TEST(TamponMemoire, CroitParDoublementAuDelaDeLaFinEcrite) {
     };
   };
   Cas const cas[] = {
-      {"trois octets seuls", 4, unParUn(3), 4, 3},
-      {"le quatrième octet seul", 4, unParUn(4), 8, 4},
-      {"cinq octets d'un coup", 4, octets(5), 8, 5},
-      {"huit octets d'un coup", 4, octets(8), 16, 8},
-      {"capacité 0, un octet", 0, unParUn(1), 2, 1},
-      {"capacité 0, trois octets d'un coup", 0, octets(3), 4, 3},
+      {"trois octets seuls", 4, unParUn(3), 4, 3},   {"le quatrième octet seul", 4, unParUn(4), 8, 4},
+      {"cinq octets d'un coup", 4, octets(5), 8, 5}, {"huit octets d'un coup", 4, octets(8), 16, 8},
+      {"capacité 0, un octet", 0, unParUn(1), 2, 1}, {"capacité 0, trois octets d'un coup", 0, octets(3), 4, 3},
       {"capacité 0, rien", 0, octets(0), 1, 0},
   };
   for (auto const& c : cas) {
