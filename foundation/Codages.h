@@ -17,10 +17,11 @@ extern const unsigned short kCorrDOSAUnicode[256];
 // One single-byte coding: decoding reads its table, encoding searches an index of the
 // table sorted by unit, built at compile time.
 class CodageUnOctet {
-public:
+ public:
   constexpr explicit CodageUnOctet(unsigned short const (&versUnite)[256]) : versUnite(versUnite) {
-    for (int octet = 0; octet < 256; ++octet)
+    for (int octet = 0; octet < 256; ++octet) {
       versOctet[octet] = {versUnite[octet], static_cast<unsigned char>(octet)};
+    }
     std::sort(versOctet.begin(), versOctet.end());
   }
 
@@ -33,7 +34,7 @@ public:
     return trouve != versOctet.end() && trouve->first == unite ? trouve->second : -1;
   }
 
-private:
+ private:
   unsigned short const* versUnite;
   std::array<std::pair<unsigned short, unsigned char>, 256> versOctet{};
 };

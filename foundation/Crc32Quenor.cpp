@@ -27,15 +27,17 @@ constexpr TablesCrc CreeTablesCrc() {
   TablesCrc tables{};
   for (std::uint32_t octet = 0; octet < 256; ++octet) {
     std::uint32_t reste = octet;
-    for (int bit = 0; bit < 8; ++bit)
+    for (int bit = 0; bit < 8; ++bit) {
       reste = (reste & 1) ? (reste >> 1) ^ kPolynomeReflechi : reste >> 1;
+    }
     tables[0][octet] = reste;
   }
-  for (int rang = 1; rang < kOctetsParPassage; ++rang)
+  for (int rang = 1; rang < kOctetsParPassage; ++rang) {
     for (std::uint32_t octet = 0; octet < 256; ++octet) {
       std::uint32_t const precedent = tables[rang - 1][octet];
       tables[rang][octet] = (precedent >> 8) ^ tables[0][precedent & 0xFF];
     }
+  }
   return tables;
 }
 
@@ -69,8 +71,9 @@ static_assert(crc_table[1] == 0x77073096u && crc_table[255] == 0x2D02EF8Du);
 // multiplication by x shifts right, reducing by P when x^32 comes out.
 constexpr std::uint32_t DonneResteXPuissance(int n) {
   std::uint32_t reste = 0x80000000u;
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     reste = (reste & 1) ? (reste >> 1) ^ kPolynomeReflechi : reste >> 1;
+  }
   return reste;
 }
 
@@ -137,8 +140,9 @@ CIBLE_REPLIEMENT std::uint32_t ReplieTampon(std::uint32_t registre, unsigned cha
     p += kOctetsParBloc;
     n -= kOctetsParBloc;
   }
-  for (; n >= kOctetsParBloc; n -= kOctetsParBloc, p += kOctetsParBloc)
+  for (; n >= kOctetsParBloc; n -= kOctetsParBloc, p += kOctetsParBloc) {
     bloc = Replie(bloc, sautBloc, LisBloc(p));
+  }
 
   // What is left is a block with the remainder of all bytes so far; the register
   // it stands for is that remainder times x^32, which the table loop gives from 0.
@@ -156,8 +160,9 @@ using AjoutOctets = std::uint32_t (*)(std::uint32_t, unsigned char const*, std::
 
 AjoutOctets DonneAjoutDeLaMachine() {
 #if defined(__x86_64__)
-  if (Crc32Quenor::EstRepliementDisponible())
+  if (Crc32Quenor::EstRepliementDisponible()) {
     return Crc32Quenor::AjouteOctetsRepliement;
+  }
 #endif
   return Crc32Quenor::AjouteOctetsTable;
 }
@@ -177,16 +182,16 @@ std::uint32_t AjouteOctetsTable(std::uint32_t registre, unsigned char const* p, 
   for (; n >= kOctetsParPassage; n -= kOctetsParPassage, p += kOctetsParPassage) {
     // The last twelve bytes do not depend on the register: their look-ups start
     // while the previous pass is still finishing.
-    std::uint32_t const independants = t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^
-                                       t[6][p[9]] ^ t[5][p[10]] ^ t[4][p[11]] ^ t[3][p[12]] ^ t[2][p[13]] ^
-                                       t[1][p[14]] ^ t[0][p[15]];
-    registre ^= std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                std::uint32_t(p[3]) << 24;
-    registre = independants ^ t[15][registre & 0xFF] ^ t[14][(registre >> 8) & 0xFF] ^
-               t[13][(registre >> 16) & 0xFF] ^ t[12][registre >> 24];
+    std::uint32_t const independants = t[11][p[4]] ^ t[10][p[5]] ^ t[9][p[6]] ^ t[8][p[7]] ^ t[7][p[8]] ^ t[6][p[9]] ^
+                                       t[5][p[10]] ^ t[4][p[11]] ^ t[3][p[12]] ^ t[2][p[13]] ^ t[1][p[14]] ^
+                                       t[0][p[15]];
+    registre ^= std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    registre = independants ^ t[15][registre & 0xFF] ^ t[14][(registre >> 8) & 0xFF] ^ t[13][(registre >> 16) & 0xFF] ^
+               t[12][registre >> 24];
   }
-  for (; n > 0; --n, ++p)
+  for (; n > 0; --n, ++p) {
     registre = (registre >> 8) ^ crc_table[(registre ^ *p) & 0xFF];
+  }
   return registre;
 }
 
@@ -198,8 +203,9 @@ bool EstRepliementDisponible() {
 }
 
 std::uint32_t AjouteOctetsRepliement(std::uint32_t registre, unsigned char const* p, std::size_t n) {
-  if (n < kMinimumRepliement)
+  if (n < kMinimumRepliement) {
     return AjouteOctetsTable(registre, p, n);
+  }
   return ReplieTampon(registre, p, n);
 }
 
@@ -208,8 +214,9 @@ std::uint32_t AjouteOctetsRepliement(std::uint32_t registre, unsigned char const
 }  // namespace Crc32Quenor
 
 unsigned long crc32(unsigned long crc, unsigned char const* buf, unsigned int len) {
-  if (buf == nullptr)
+  if (buf == nullptr) {
     return 0;
+  }
   return ~AjouteOctets(~std::uint32_t(crc), buf, len);
 }
 
@@ -217,17 +224,19 @@ unsigned long crc32(unsigned long crc, UniChaine chemin) {
   QFile fichier(chemin);
   fichier.open(QIODevice::ReadOnly);
   qint64 const taille = fichier.size();
-  if (taille <= 0)
+  if (taille <= 0) {
     return 0;
+  }
   std::vector<unsigned char> morceau(std::min(taille, kTailleMorceauFichier));
   std::uint32_t registre = ~std::uint32_t(crc);
   for (qint64 position = 0; position < taille;) {
-    qint64 const lus = fichier.read(reinterpret_cast<char*>(morceau.data()),
-                                    std::min(taille - position, kTailleMorceauFichier));
+    qint64 const lus =
+        fichier.read(reinterpret_cast<char*>(morceau.data()), std::min(taille - position, kTailleMorceauFichier));
     // A read that gives nothing (unreadable, or shrunk meanwhile) ends the sum
     // with the bytes seen so far.
-    if (lus <= 0)
+    if (lus <= 0) {
       break;
+    }
     registre = AjouteOctets(registre, morceau.data(), std::size_t(lus));
     position += lus;
   }

@@ -33,14 +33,16 @@ DAlerteInfo::DAlerteInfo() : type(kDialogueIndetermine), titreParDefaut(true) {}
 DAlerteInfo::DAlerteInfo(eTypeDialogue type, UniChaine const& message, UniChaine const& explication,
                          UniChaine const& titre)
     : type(type), message(message), explication(explication), titre(titre), titreParDefaut(true) {
-  if (!this->titre.EstVide())
+  if (!this->titre.EstVide()) {
     titreParDefaut = false;
-  else if (avecDecoration)
+  } else if (avecDecoration) {
     this->titre = RoutinesGeneralesQt::DonneNomApplicationDecoray(decoration);
-  else
+  } else {
     this->titre = RoutinesGeneralesQt::DonneNomApplication();
-  for (UniChaine* texte : {&this->message, &this->explication, &this->titre})
+  }
+  for (UniChaine* texte : {&this->message, &this->explication, &this->titre}) {
     texte->Remplace(static_cast<unsigned short>(u'\''), static_cast<unsigned short>(u'\u2019'));
+  }
   NormaliseRetours(this->message);
   NormaliseRetours(this->explication);
 }
@@ -92,13 +94,25 @@ UniChaine DAlerteInfo::DonneChainePourStdException() const {
 UniChaine DAlerteInfo::DonneMessagePourJournalisation() const {
   char const* etiquette;
   switch (type) {
-    case kDialogueIndetermine: etiquette = "(Inconnu)"; break;
-    case kDialogueQuestion: etiquette = "(Question)"; break;
-    case kDialogueInformation: etiquette = "(Information)"; break;
+    case kDialogueIndetermine:
+      etiquette = "(Inconnu)";
+      break;
+    case kDialogueQuestion:
+      etiquette = "(Question)";
+      break;
+    case kDialogueInformation:
+      etiquette = "(Information)";
+      break;
     case kDialogueAttention:
-    case kDialogueAttentionBis: etiquette = "(Attention)"; break;
-    case kDialogueAlerte: etiquette = "(ALERTE)"; break;
-    default: etiquette = "(Autre)"; break;
+    case kDialogueAttentionBis:
+      etiquette = "(Attention)";
+      break;
+    case kDialogueAlerte:
+      etiquette = "(ALERTE)";
+      break;
+    default:
+      etiquette = "(Autre)";
+      break;
   }
   UniChaine const tabulation = Latin1("\t");
   // The stored explanation: the error codes stay out of the log.
@@ -126,9 +140,15 @@ DAlerteInfoErreur& DAlerteInfoErreur::operator=(DAlerteInfoErreur const& autre) 
 
 UniChaine DAlerteInfoErreur::DonneExplication() const {
   UniChaine resultat = explication;
-  if (code1 != -1) resultat += AvecCode("\n\n Code Erreur: %d;", code1);
-  if (code2 != -1) resultat += AvecCode(" %d;", code2);
-  if (code3 != -1) resultat += AvecCode(" %d;", code3);
+  if (code1 != -1) {
+    resultat += AvecCode("\n\n Code Erreur: %d;", code1);
+  }
+  if (code2 != -1) {
+    resultat += AvecCode(" %d;", code2);
+  }
+  if (code3 != -1) {
+    resultat += AvecCode(" %d;", code3);
+  }
   return resultat;
 }
 

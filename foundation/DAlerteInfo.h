@@ -7,7 +7,7 @@
 #include "UniChaine.h"
 
 class DAlerteInfo {
-public:
+ public:
   // The kind of dialogue; the values are what the toolkit and the log read.
   enum eTypeDialogue : std::int32_t {
     kDialogueIndetermine = 0,
@@ -45,20 +45,20 @@ public:
   // Tag of the type, TAB, message, TAB, the stored explanation, TAB.
   UniChaine DonneMessagePourJournalisation() const;
 
-protected:
+ protected:
   eTypeDialogue type;
   UniChaine message;
   UniChaine explication;
   UniChaine titre;
 
-public:
+ public:
   // True when the caller gave no title and the default one was put in.
   bool titreParDefaut;
 };
 
 // An alert whose explanation ends with up to three error codes (-1: absent).
 class DAlerteInfoErreur : public DAlerteInfo {
-public:
+ public:
   // The first code comes before the title.
   DAlerteInfoErreur(eTypeDialogue type, UniChaine const& message, UniChaine const& explication, int code1,
                     UniChaine const& titre, int code2 = -1, int code3 = -1);
@@ -67,7 +67,7 @@ public:
   DAlerteInfoErreur& operator=(DAlerteInfoErreur const& autre);
   UniChaine DonneExplication() const override;
 
-private:
+ private:
   int code1;
   int code2;
   int code3;
@@ -75,7 +75,7 @@ private:
 
 // An assertion message: always the default title.
 class DAlerteInfoAssertionQt : public DAlerteInfo {
-public:
+ public:
   DAlerteInfoAssertionQt(eTypeDialogue type, UniChaine const& message, UniChaine const& explication);
   ~DAlerteInfoAssertionQt() override;
 };
@@ -83,7 +83,7 @@ public:
 // The receiver that the process may register to show the foundation library's alerts.
 // Each answer is the value of the pressed button; without a receiver, alerts answer 0.
 class DAlerteDeleguay {
-public:
+ public:
   virtual ~DAlerteDeleguay();
   virtual int TraiteDAlerte(DAlerteInfo const& info) = 0;
   // texte names the remembered answer.

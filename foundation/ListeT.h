@@ -14,15 +14,17 @@ namespace ulx {
 // TypeCompte is the type of counts and positions.
 template <typename T, int kCroissance, int kPremier, typename TypeCompte>
 class ListeT {
-public:
+ public:
   // Read-only iterator; position 1 designates the first item.
   template <typename Element, typename Liste>
   class __Iterateur {
-  public:
+   public:
     explicit __Iterateur(Liste liste, TypeCompte position = 1) : position(position), liste(liste) {}
 
     Element& Objet() const {
-      if (position == 0 || position > liste->nombre) exceptions::LanceIndexHorsBorne(position - 1, 0, liste->nombre);
+      if (position == 0 || position > liste->nombre) {
+        exceptions::LanceIndexHorsBorne(position - 1, 0, liste->nombre);
+      }
       return liste->elements[position - 1];
     }
     bool EstALaFin() const { return position > liste->nombre; }
@@ -31,7 +33,7 @@ public:
       return *this;
     }
 
-  private:
+   private:
     TypeCompte position;
     Liste liste;
   };
@@ -61,7 +63,9 @@ public:
   ~ListeT() = default;
 
   void Ajoute(T const& valeur) {
-    if (!elements && capacite > 0) elements = std::make_unique<T[]>(capacite);
+    if (!elements && capacite > 0) {
+      elements = std::make_unique<T[]>(capacite);
+    }
     if (nombre < capacite) {
       elements[nombre] = valeur;
       ++nombre;
@@ -82,7 +86,7 @@ public:
   bool EstVide() const { return nombre == 0; }
   Iterateur DonneIterateur() const { return Iterateur(this); }
 
-private:
+ private:
   std::unique_ptr<T[]> elements;
   TypeCompte nombre = 0;
   TypeCompte capacite;
@@ -91,7 +95,7 @@ private:
 // Singly linked list; traversed from DonneTete() node after node until the null pointer.
 template <typename T>
 class ListeC {
-public:
+ public:
   struct Noeud {
     T valeur;
     Noeud* suivant;
@@ -101,10 +105,13 @@ public:
 
   // Delegating, so that the nodes already copied are freed when a later copy throws.
   ListeC(ListeC const& autre) : ListeC() {
-    for (Noeud const* n = autre.tete; n; n = n->suivant) Ajoute(n->valeur);
+    for (Noeud const* n = autre.tete; n; n = n->suivant) {
+      Ajoute(n->valeur);
+    }
   }
 
-  ListeC(ListeC&& autre) noexcept : tete(std::exchange(autre.tete, nullptr)), queue(std::exchange(autre.queue, nullptr)) {}
+  ListeC(ListeC&& autre) noexcept
+      : tete(std::exchange(autre.tete, nullptr)), queue(std::exchange(autre.queue, nullptr)) {}
 
   ListeC& operator=(ListeC autre) noexcept {
     std::swap(tete, autre.tete);
@@ -113,7 +120,9 @@ public:
   }
 
   ~ListeC() {
-    while (tete) delete std::exchange(tete, tete->suivant);
+    while (tete) {
+      delete std::exchange(tete, tete->suivant);
+    }
   }
 
   // Appends a copy of the value at the end.
@@ -126,7 +135,7 @@ public:
   Noeud const* DonneTete() const { return tete; }
   bool EstVide() const { return tete == nullptr; }
 
-private:
+ private:
   Noeud* tete = nullptr;
   Noeud* queue = nullptr;
 };

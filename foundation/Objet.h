@@ -7,7 +7,7 @@
 namespace ulx {
 
 class Objet {
-public:
+ public:
   virtual ~Objet() = default;
   virtual void VideEtTueObjets() {}
   virtual std::int64_t hash() const { return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(this)); }

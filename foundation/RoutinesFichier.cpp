@@ -15,8 +15,9 @@ namespace {
 
 // The right for others, or the owner's right when the owner is the user named by LOGNAME.
 bool EstPermis(QFileInfo const& info, QFileDevice::Permission autres, QFileDevice::Permission proprietaire) {
-  if (info.permission(autres))
+  if (info.permission(autres)) {
     return true;
+  }
   QString const proprietaireFichier = info.owner();
   return info.permission(proprietaire) && !proprietaireFichier.isEmpty() &&
          proprietaireFichier == QString::fromLatin1(qgetenv("LOGNAME"));
@@ -26,8 +27,9 @@ bool EcrisCopie(QFile& source, QFile& copie) {
   constexpr qint64 kTailleMorceau = 1 << 16;
   while (!source.atEnd()) {
     QByteArray const morceau = source.read(kTailleMorceau);
-    if (morceau.isEmpty() || copie.write(morceau) != morceau.size())
+    if (morceau.isEmpty() || copie.write(morceau) != morceau.size()) {
       return false;
+    }
   }
   return copie.flush();
 }
@@ -45,10 +47,12 @@ bool RoutinesFichier::PeutLire(UniChaine const& chemin) {
 
 bool RoutinesFichier::PeutEcrire(UniChaine const& chemin) {
   UniChaine existant = chemin;
-  while (!existant.EstVide() && !QFileInfo::exists(existant))
+  while (!existant.EstVide() && !QFileInfo::exists(existant)) {
     RoutinesRepertoire::EnleveDernierDossierRepertoire(existant);
-  if (existant.EstVide())
+  }
+  if (existant.EstVide()) {
     return false;
+  }
   return EstPermis(QFileInfo(existant), QFileDevice::WriteOther, QFileDevice::WriteOwner);
 }
 
@@ -75,26 +79,31 @@ bool RoutinesFichier::RenommeFichier(UniChaine const& ancien, UniChaine const& n
 }
 
 bool RoutinesFichier::CopieFichier(UniChemin const& source, UniChemin const& destination) {
-  if (!FichierExiste(source) || !PeutEcrire(destination))
+  if (!FichierExiste(source) || !PeutEcrire(destination)) {
     return false;
+  }
   QString const cheminSource = source;
   QString const cheminDestination = destination;
   QFileInfo const infoDestination(cheminDestination);
-  if (infoDestination.exists() && QFileInfo(cheminSource).canonicalFilePath() == infoDestination.canonicalFilePath())
+  if (infoDestination.exists() && QFileInfo(cheminSource).canonicalFilePath() == infoDestination.canonicalFilePath()) {
     return false;
+  }
 
   QFile entree(cheminSource);
-  if (!entree.open(QIODevice::ReadOnly))
+  if (!entree.open(QIODevice::ReadOnly)) {
     return false;
+  }
   // The copy is written beside the destination, then renamed over it in one step, so the
   // old destination stays whole until the new one is; a link there is replaced, not followed.
   // Its name is short, so that it fits wherever the destination's own name does.
   QTemporaryFile copie(infoDestination.absolutePath() + QStringLiteral("/.copie.XXXXXX"));
-  if (!copie.open() || !EcrisCopie(entree, copie) || !copie.setPermissions(entree.permissions()))
+  if (!copie.open() || !EcrisCopie(entree, copie) || !copie.setPermissions(entree.permissions())) {
     return false;
+  }
   if (std::rename(QFile::encodeName(copie.fileName()).constData(),
-                  QFile::encodeName(infoDestination.absoluteFilePath()).constData()) != 0)
+                  QFile::encodeName(infoDestination.absoluteFilePath()).constData()) != 0) {
     return false;
+  }
   copie.setAutoRemove(false);
   return true;
 }
@@ -102,23 +111,28 @@ bool RoutinesFichier::CopieFichier(UniChemin const& source, UniChemin const& des
 std::list<UniChaine> RoutinesFichier::DonneContenuDossier(UniChaine const& dossier, UniChaine const& filtres,
                                                           int genres, bool cheminsComplets) {
   QDir::Filters drapeaux;
-  if (genres & 1)
+  if (genres & 1) {
     drapeaux |= QDir::Dirs;
-  if (genres & 2)
+  }
+  if (genres & 2) {
     drapeaux |= QDir::Files;
-  if (!(genres & 4))
+  }
+  if (!(genres & 4)) {
     drapeaux |= QDir::NoSymLinks;
+  }
   QStringList const motifs = QString(filtres).split(u';', Qt::KeepEmptyParts, Qt::CaseSensitive);
   std::list<UniChaine> contenu;
-  for (QFileInfo const& entree : QDir(dossier).entryInfoList(motifs, drapeaux, QDir::Unsorted))
+  for (QFileInfo const& entree : QDir(dossier).entryInfoList(motifs, drapeaux, QDir::Unsorted)) {
     contenu.push_back(cheminsComplets ? entree.absoluteFilePath() : entree.fileName());
+  }
   return contenu;
 }
 
 bool FichierExiste(UniChaine const& nom, UniChaine const& dossier) {
   UniChaine chemin = dossier;
-  if (!chemin.EstVide())
+  if (!chemin.EstVide()) {
     RoutinesRepertoire::AjouteBackslashFinRepertoire(chemin);
+  }
   return RoutinesFichier::FichierExiste(QString(chemin) + QString(nom));
 }
 
@@ -140,15 +154,18 @@ bool CompareNomsRepertoires(UniChaine const& premier, UniChaine const& second) {
 
 bool EstBinaire(UniChaine const& chemin) {
   QFile fichier(chemin);
-  if (!fichier.open(QIODevice::ReadOnly))
+  if (!fichier.open(QIODevice::ReadOnly)) {
     return false;
+  }
   constexpr qint64 kTailleMorceau = 1 << 16;
   while (!fichier.atEnd()) {
     QByteArray const morceau = fichier.read(kTailleMorceau);
-    if (morceau.isEmpty())
+    if (morceau.isEmpty()) {
       return false;
-    if (morceau.contains('\0'))
+    }
+    if (morceau.contains('\0')) {
       return true;
+    }
   }
   return false;
 }
@@ -177,11 +194,10 @@ bool LancerFichierEditeurParDefautDuSysteme(UniChaine const& chemin, bool averti
     QString const texte = chemin;
     QString const type = texte.mid(texte.lastIndexOf(u'.') + 1).toUpper();
     QString const message =
-        QCoreApplication::translate("QObject",
-                                    "Aucun éditeur par défaut n'est disponible sur votre système pour les fichiers de type ") +
+        QCoreApplication::translate(
+            "QObject", "Aucun éditeur par défaut n'est disponible sur votre système pour les fichiers de type ") +
         type + u'.';
-    DAlerteDeleguay::DAlerteParDeleguay(
-        DAlerteInfo(DAlerteInfo::kDialogueAlerte, message, UniChaine(), UniChaine()));
+    DAlerteDeleguay::DAlerteParDeleguay(DAlerteInfo(DAlerteInfo::kDialogueAlerte, message, UniChaine(), UniChaine()));
   }
   return false;
 }

@@ -29,8 +29,12 @@ std::string RoutinesGeneralesNoyauLinux::DonneNomApplication(int processus) {
   std::vector<char> tampon(256);
   for (;;) {
     ssize_t const lus = readlink(lien.c_str(), tampon.data(), tampon.size());
-    if (lus < 0) return std::string();
-    if (static_cast<std::size_t>(lus) < tampon.size()) return std::string(tampon.data(), static_cast<std::size_t>(lus));
+    if (lus < 0) {
+      return std::string();
+    }
+    if (static_cast<std::size_t>(lus) < tampon.size()) {
+      return std::string(tampon.data(), static_cast<std::size_t>(lus));
+    }
     tampon.resize(tampon.size() * 2);
   }
 }
@@ -52,18 +56,28 @@ int RoutinesGeneralesNoyauLinux::DonneNoProcessus(std::string texte) {
 int RoutinesGeneralesNoyauLinux::DonneNoProcessus(std::string texte, QString const& dossierProc) {
   QByteArray const dossier = QFile::encodeName(dossierProc);
   std::unique_ptr<DIR, int (*)(DIR*)> const flux(opendir(dossier.constData()), closedir);
-  if (!flux) return -1;
+  if (!flux) {
+    return -1;
+  }
   while (dirent const* entree = readdir(flux.get())) {
     int const numero = std::atoi(entree->d_name);
-    if (numero <= 0) continue;
+    if (numero <= 0) {
+      continue;
+    }
     std::ifstream fichier(dossier.toStdString() + "/" + entree->d_name + "/cmdline", std::ios::binary);
     std::string ligne;
-    if (!std::getline(fichier, ligne) || ligne.empty()) continue;
+    if (!std::getline(fichier, ligne) || ligne.empty()) {
+      continue;
+    }
     // The program as it was started, then its name without folder.
     std::string programme = ligne.substr(0, ligne.find('\0'));
     std::size_t const barre = programme.rfind('/');
-    if (barre != std::string::npos) programme.erase(0, barre + 1);
-    if (programme.find(texte) != std::string::npos) return numero;
+    if (barre != std::string::npos) {
+      programme.erase(0, barre + 1);
+    }
+    if (programme.find(texte) != std::string::npos) {
+      return numero;
+    }
   }
   return -1;
 }
@@ -71,14 +85,15 @@ int RoutinesGeneralesNoyauLinux::DonneNoProcessus(std::string texte, QString con
 bool RoutinesGeneralesNoyauLinux::ProcessusFilsExisteToujours(int processus) {
   // 0 and negative numbers name process groups to waitpid: they would collect someone
   // else's child.
-  if (processus <= 0) return false;
+  if (processus <= 0) {
+    return false;
+  }
   int etat = 0;
   return waitpid(processus, &etat, WNOHANG) == 0;
 }
 
 QString RoutinesGeneralesNoyauLinux::ExecuteCommandeEtRetourneStdOut(QString const& programme,
-                                                                     QStringList const& arguments,
-                                                                     int millisecondes) {
+                                                                     QStringList const& arguments, int millisecondes) {
   QProcess processus;
   processus.start(programme, arguments, QIODevice::ReadWrite);
   if (!processus.waitForFinished(millisecondes)) {
@@ -103,8 +118,12 @@ bool RoutinesGeneralesNoyauLinux::CommandeExiste(QString const& commande, QStrin
   which.start(QStringLiteral("which"), {commande}, QIODevice::ReadWrite);
   which.waitForFinished(-1);
   QString const sortie = QString::fromLatin1(which.readAllStandardOutput());
-  if (sortie.isEmpty()) return false;
-  if (chemin) *chemin = sortie.trimmed();
+  if (sortie.isEmpty()) {
+    return false;
+  }
+  if (chemin) {
+    *chemin = sortie.trimmed();
+  }
   return true;
 }
 
@@ -112,8 +131,12 @@ void RoutinesGeneralesNoyauLinux::AfficheTaPileDExecution() {
   void* adresses[50];
   int const nombre = backtrace(adresses, 50);
   char** const symboles = backtrace_symbols(adresses, nombre);
-  if (!symboles) return;
-  for (int i = 0; i < nombre; ++i) std::printf("%d.) %s\n", i, symboles[i]);
+  if (!symboles) {
+    return;
+  }
+  for (int i = 0; i < nombre; ++i) {
+    std::printf("%d.) %s\n", i, symboles[i]);
+  }
   std::fflush(stdout);
   std::free(symboles);
 }
@@ -127,15 +150,21 @@ std::int64_t DonneValeurFichierProcStatus(std::string cle) {
 }
 
 std::int64_t DonneValeurFichierProcStatus(std::string cle, QString const& fichier) {
-  if (cle.empty() || cle.back() != ':') cle += ':';
+  if (cle.empty() || cle.back() != ':') {
+    cle += ':';
+  }
   std::ifstream flux(QFile::encodeName(fichier).toStdString());
   // Line by line: a line with an empty value ("Groups:") must not swallow the next one.
   std::string ligne;
   while (std::getline(flux, ligne)) {
     std::size_t const debutNom = ligne.find_first_not_of(" \t\r\v\f");
-    if (debutNom == std::string::npos) continue;
+    if (debutNom == std::string::npos) {
+      continue;
+    }
     std::size_t const finNom = ligne.find_first_of(" \t\r\v\f", debutNom);
-    if (ligne.compare(debutNom, finNom - debutNom, cle) != 0) continue;
+    if (ligne.compare(debutNom, finNom - debutNom, cle) != 0) {
+      continue;
+    }
     std::string const valeur = finNom == std::string::npos ? std::string() : ligne.substr(finNom);
     return static_cast<std::int64_t>(std::strtoll(valeur.c_str(), nullptr, 10)) * 1024;
   }

@@ -156,7 +156,9 @@ std::pair<int, char const*> const kNomsEvenements[] = {
 // The file's bytes up to the first zero byte; Qt 6 would keep the zero and what follows.
 QByteArray LisJusquAuZero(QString const& chemin) {
   QFile fichier(chemin);
-  if (!fichier.open(QIODevice::ReadOnly)) return QByteArray();
+  if (!fichier.open(QIODevice::ReadOnly)) {
+    return QByteArray();
+  }
   QByteArray octets = fichier.readAll();
   octets.truncate(qstrnlen(octets.constData(), static_cast<std::size_t>(octets.size())));
   return octets;
@@ -178,7 +180,9 @@ void LisNumerosVersion(QString const& version, int* majeur, int* mineur, int* re
   QStringList const parties = version.split(QLatin1Char('.'));
   int* const cibles[] = {majeur, mineur, revision};
   for (int i = 0; i < 3 && i < parties.size(); ++i) {
-    if (cibles[i]) *cibles[i] = parties[i].toInt(nullptr, 10);
+    if (cibles[i]) {
+      *cibles[i] = parties[i].toInt(nullptr, 10);
+    }
   }
 }
 
@@ -189,7 +193,9 @@ bool RoutinesGeneralesQt::EstOS64Bits() {
   return true;
 #else
   utsname systeme;
-  if (uname(&systeme) != 0) return false;
+  if (uname(&systeme) != 0) {
+    return false;
+  }
   return UniChaine(systeme.machine, UniChaine::kCodageWinLatin1).Contient(UniChaine(QStringLiteral("64")));
 #endif
 }
@@ -204,7 +210,9 @@ bool RoutinesGeneralesQt::EstProcessusNatifSelonNombreBits() {
 
 UniChaine RoutinesGeneralesQt::DonneNomApplication() {
   std::string const chemin = RoutinesGeneralesNoyauLinux::DonneNomApplication(0);
-  if (chemin.empty()) return UniChaine();
+  if (chemin.empty()) {
+    return UniChaine();
+  }
   return UniChaine(QFileInfo(QFile::decodeName(QByteArray::fromStdString(chemin))).baseName());
 }
 
@@ -235,7 +243,9 @@ QString RoutinesGeneralesQt::ContenuFichierUtf8(QString const& chemin) {
 
 QString RoutinesGeneralesQt::ContenuFichierBase64(QString const& chemin) {
   QFile fichier(chemin);
-  if (!fichier.open(QIODevice::ReadOnly)) return QString();
+  if (!fichier.open(QIODevice::ReadOnly)) {
+    return QString();
+  }
   return QString::fromLatin1(fichier.readAll().toBase64());
 }
 
@@ -249,10 +259,13 @@ QString RoutinesGeneralesQt::EnleveBalisesHTML(QString const& texte) {
 }
 
 void RoutinesGeneralesQt::HTMLiser(QString& texte) {
-  if (texte.isEmpty()) return;
-  if (texte.startsWith(QLatin1String("<HTML>"), Qt::CaseInsensitive) ||
-      texte.startsWith(QLatin1String("<QT>"), Qt::CaseInsensitive))
+  if (texte.isEmpty()) {
     return;
+  }
+  if (texte.startsWith(QLatin1String("<HTML>"), Qt::CaseInsensitive) ||
+      texte.startsWith(QLatin1String("<QT>"), Qt::CaseInsensitive)) {
+    return;
+  }
   // "&" first, so that the ampersands of the other entities stay as they are.
   texte.replace(QLatin1String("&"), QLatin1String("&amp;"));
   texte.replace(QLatin1String("<"), QLatin1String("&lt;"));
@@ -268,8 +281,9 @@ QString RoutinesGeneralesQt::DonneChaineAleatoire(int n) {
   QString resultat;
   for (int i = 0; i <= n; ++i) {
     int const r = std::rand() % 62;
-    char const c = r < 10 ? static_cast<char>('0' + r) : r < 36 ? static_cast<char>('A' + r - 10)
-                                                                 : static_cast<char>('a' + r - 36);
+    char const c = r < 10   ? static_cast<char>('0' + r)
+                   : r < 36 ? static_cast<char>('A' + r - 10)
+                            : static_cast<char>('a' + r - 36);
     resultat += QLatin1Char(c);
   }
   return resultat;
@@ -287,15 +301,23 @@ int RoutinesGeneralesQt::CompareVersionQt(int majeur, int mineur, int revision) 
   int courantRevision = 0;
   DonneVersionQt(&courantMajeur, &courantMineur, &courantRevision);
   auto const compare = [](int a, int b) { return a > b ? 1 : a < b ? -1 : 0; };
-  if (int const c = compare(courantMajeur, majeur)) return c;
-  if (int const c = compare(courantMineur, mineur)) return c;
-  if (revision == -1) return 0;
+  if (int const c = compare(courantMajeur, majeur)) {
+    return c;
+  }
+  if (int const c = compare(courantMineur, mineur)) {
+    return c;
+  }
+  if (revision == -1) {
+    return 0;
+  }
   return compare(courantRevision, revision);
 }
 
 QString RoutinesGeneralesQt::DonneTypeEvenement(QEvent::Type type) {
   for (auto const& [valeur, nom] : kNomsEvenements) {
-    if (valeur == static_cast<int>(type)) return QString::fromLatin1(nom);
+    if (valeur == static_cast<int>(type)) {
+      return QString::fromLatin1(nom);
+    }
   }
   return QStringLiteral("Inconnu");
 }
@@ -304,17 +326,25 @@ QString RoutinesGeneralesQt::DebugByteArray(QByteArray const& octets) {
   QString resultat;
   for (qsizetype i = 0; i < octets.size(); ++i) {
     resultat += QStringLiteral(" %1").arg(static_cast<unsigned char>(octets[i]), 2, 16, QLatin1Char('0'));
-    if ((i + 1) % 16 == 0) resultat += QLatin1Char('\n');
+    if ((i + 1) % 16 == 0) {
+      resultat += QLatin1Char('\n');
+    }
   }
   return resultat;
 }
 
 bool RoutinesGeneralesQt::MettreChaineDansMemoirePartagee(QSharedMemory& memoire, QString cle, QString texte) {
   memoire.setKey(cle);
-  if (memoire.isAttached() && !memoire.detach()) return false;
+  if (memoire.isAttached() && !memoire.detach()) {
+    return false;
+  }
   qsizetype const taille = (texte.size() + 1) * 2;
-  if (!memoire.create(taille, QSharedMemory::ReadWrite)) return false;
-  if (!memoire.lock()) return false;
+  if (!memoire.create(taille, QSharedMemory::ReadWrite)) {
+    return false;
+  }
+  if (!memoire.lock()) {
+    return false;
+  }
   QByteArray unites(reinterpret_cast<char const*>(texte.utf16()), texte.size() * 2);
   unites.append(2, '\0');
   std::memcpy(memoire.data(), unites.constData(), static_cast<std::size_t>(qMin(unites.size(), memoire.size())));
@@ -323,7 +353,9 @@ bool RoutinesGeneralesQt::MettreChaineDansMemoirePartagee(QSharedMemory& memoire
 
 QString RoutinesGeneralesQt::RecupererChaineDepuisMemoirePartagee(QString cle) {
   QSharedMemory memoire(cle);
-  if (!memoire.attach(QSharedMemory::ReadWrite)) return QString();
+  if (!memoire.attach(QSharedMemory::ReadWrite)) {
+    return QString();
+  }
   if (!memoire.lock()) {
     memoire.detach();
     return QString();
@@ -333,7 +365,9 @@ QString RoutinesGeneralesQt::RecupererChaineDepuisMemoirePartagee(QString cle) {
     // A segment written by someone else may lack its zero unit: stay inside it.
     qsizetype const maximum = memoire.size() / 2;
     qsizetype longueur = 0;
-    while (longueur < maximum && unites[longueur] != 0) ++longueur;
+    while (longueur < maximum && unites[longueur] != 0) {
+      ++longueur;
+    }
     resultat = QString::fromUtf16(unites, longueur);
   }
   memoire.unlock();
@@ -354,11 +388,16 @@ bool RoutinesGeneralesQt::DonneEstMachineDeTest() {
 }
 
 void RoutinesGeneralesQt::LanceFureteurExterne(QString const& url) {
-  if (url.startsWith(QLatin1Char('-'))) return;
+  if (url.startsWith(QLatin1Char('-'))) {
+    return;
+  }
   QString programme;
-  if (!RoutinesGeneralesNoyauLinux::CommandeExiste(QStringLiteral("xdg-open"), &programme))
+  if (!RoutinesGeneralesNoyauLinux::CommandeExiste(QStringLiteral("xdg-open"), &programme)) {
     programme = RoutinesGeneralesNoyauLinux::DonneCheminFureteur();
-  if (!programme.isEmpty()) QProcess::startDetached(programme, {url});
+  }
+  if (!programme.isEmpty()) {
+    QProcess::startDetached(programme, {url});
+  }
 }
 
 void RoutinesGeneralesQt::LanceFureteurExterne(QUrl const& url) {

@@ -27,8 +27,9 @@ char SeparateurOctet() {
 }
 
 QString AvecSeparateurFinal(QString chemin) {
-  if (!chemin.endsWith(Separateur()))
+  if (!chemin.endsWith(Separateur())) {
     chemin += Separateur();
+  }
   return chemin;
 }
 
@@ -43,8 +44,9 @@ bool ExecuteProgramme(QString const& programme, QStringList const& arguments) {
   QProcess processus;
   processus.setProcessChannelMode(QProcess::ForwardedChannels);
   processus.start(programme, arguments);
-  if (!processus.waitForStarted(-1))
+  if (!processus.waitForStarted(-1)) {
     return false;
+  }
   processus.waitForFinished(-1);
   return processus.exitStatus() == QProcess::NormalExit && processus.exitCode() == 0;
 }
@@ -52,32 +54,37 @@ bool ExecuteProgramme(QString const& programme, QStringList const& arguments) {
 QList<UniChaine> AjoutePrefixe(QString const& prefixe, QList<UniChaine> const& entrees) {
   QList<UniChaine> resultat;
   resultat.reserve(entrees.size());
-  for (UniChaine const& entree : entrees)
+  for (UniChaine const& entree : entrees) {
     resultat.append(UniChaine(prefixe + QString(entree)));
+  }
   return resultat;
 }
 
 QList<UniChaine> EnUniChaines(QStringList const& noms) {
   QList<UniChaine> resultat;
   resultat.reserve(noms.size());
-  for (QString const& nom : noms)
+  for (QString const& nom : noms) {
     resultat.append(UniChaine(nom));
+  }
   return resultat;
 }
 
 QDir::Filters FiltresEntrees(bool avecDossiers, bool avecLiens) {
   QDir::Filters filtres = QDir::Files | QDir::Hidden;
-  if (!avecLiens)
+  if (!avecLiens) {
     filtres |= QDir::NoSymLinks;
-  if (avecDossiers)
+  }
+  if (avecDossiers) {
     filtres |= QDir::Dirs | QDir::NoDotAndDotDot;
+  }
   return filtres;
 }
 
 QDir::Filters FiltresSousDossiers(bool avecLiens) {
   QDir::Filters filtres = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot;
-  if (!avecLiens)
+  if (!avecLiens) {
     filtres |= QDir::NoSymLinks;
+  }
   return filtres;
 }
 
@@ -90,17 +97,19 @@ QList<UniChaine> ListeSansLimites(QString const& dossier, bool avecDossiers, boo
   QDir repertoire(dossier);
   QList<UniChaine> liste =
       EnUniChaines(repertoire.entryList(QStringList{filtre}, FiltresEntrees(avecDossiers, avecLiens), kTriEntrees));
-  if (!avecSousDossiers)
+  if (!avecSousDossiers) {
     return liste;
+  }
   QString const canonique = QFileInfo(dossier).canonicalFilePath();
   ascendants.insert(canonique);
-  for (QString const& nom : repertoire.entryList(QStringList{QStringLiteral("*")}, FiltresSousDossiers(avecLiens),
-                                                 QDir::Name)) {
+  for (QString const& nom :
+       repertoire.entryList(QStringList{QStringLiteral("*")}, FiltresSousDossiers(avecLiens), QDir::Name)) {
     QString const sousDossier = dossier + Separateur() + nom;
-    if (ascendants.contains(QFileInfo(sousDossier).canonicalFilePath()))
+    if (ascendants.contains(QFileInfo(sousDossier).canonicalFilePath())) {
       continue;
-    liste += AjoutePrefixe(nom + Separateur(),
-                           ListeSansLimites(sousDossier, avecDossiers, avecLiens, avecSousDossiers, filtre, ascendants));
+    }
+    liste += AjoutePrefixe(nom + Separateur(), ListeSansLimites(sousDossier, avecDossiers, avecLiens, avecSousDossiers,
+                                                                filtre, ascendants));
   }
   ascendants.remove(canonique);
   return liste;
@@ -109,8 +118,9 @@ QList<UniChaine> ListeSansLimites(QString const& dossier, bool avecDossiers, boo
 // Copies at most the first `taille - reserve - 1` bytes of the text and its zero, so that
 // `reserve` more bytes still fit in a buffer of `taille` bytes.
 void CopieCoupee(char* tampon, int taille, QByteArray const& texte, int reserve) {
-  if (taille <= 0)
+  if (taille <= 0) {
     return;
+  }
   qsizetype const longueur = qBound(qsizetype(0), texte.size(), qsizetype(qMax(0, taille - reserve - 1)));
   std::memcpy(tampon, texte.constData(), static_cast<size_t>(longueur));
   tampon[longueur] = '\0';
@@ -132,16 +142,18 @@ bool RoutinesRepertoire::RepertoireLisible(UniChaine chemin) {
 }
 
 bool RoutinesRepertoire::CreeRepertoire(UniChaine chemin) {
-  if (chemin.EstVide())
+  if (chemin.EstVide()) {
     return false;
+  }
   QString const absolu = DepuisRacine(chemin);
   QDir::root().mkpath(absolu);
   return QFile::exists(absolu);
 }
 
 bool RoutinesRepertoire::DetruisRepertoire(UniChaine chemin) {
-  if (chemin.EstVide())
+  if (chemin.EstVide()) {
     return true;
+  }
   QString const absolu = DepuisRacine(chemin);
   QDir::root().rmdir(absolu);
   return !QFile::exists(absolu);
@@ -163,22 +175,25 @@ bool RoutinesRepertoire::EnleveBackslashFinRepertoire(UniChaine& chemin) {
 
 bool RoutinesRepertoire::EnleveBackslashFinRepertoire(char* chemin) {
   size_t const longueur = std::strlen(chemin);
-  if (longueur > 0 && chemin[longueur - 1] == SeparateurOctet())
+  if (longueur > 0 && chemin[longueur - 1] == SeparateurOctet()) {
     chemin[longueur - 1] = '\0';
+  }
   return chemin[0] != '\0';
 }
 
 bool RoutinesRepertoire::NettoieRepertoire(UniChaine& chemin) {
-  if (chemin.EstVide())
+  if (chemin.EstVide()) {
     return false;
+  }
   chemin = AvecSeparateurFinal(QDir::cleanPath(chemin));
   return true;
 }
 
 bool RoutinesRepertoire::EnleveDernierDossierRepertoire(UniChaine& chemin) {
   QString texte = QDir::toNativeSeparators(chemin);
-  if (texte.endsWith(Separateur()))
+  if (texte.endsWith(Separateur())) {
     texte.chop(Separateur().size());
+  }
   qsizetype const coupure = texte.lastIndexOf(Separateur());
   // The first character is never a cut point: "/a" loses everything.
   texte = coupure >= 1 ? texte.left(coupure) : QString();
@@ -207,11 +222,13 @@ UniChaine RoutinesRepertoire::DonneDossierProgrammes(bool) {
 UniChaine RoutinesRepertoire::DonneDossierTelechargement() {
   QString const maison = QDir::toNativeSeparators(QDir::homePath());
   QString const francais = maison + QStringLiteral("/Téléchargements");
-  if (QFile::exists(francais))
+  if (QFile::exists(francais)) {
     return francais;
+  }
   QString const anglais = maison + QStringLiteral("/Downloads");
-  if (QFile::exists(anglais))
+  if (QFile::exists(anglais)) {
     return anglais;
+  }
   return francais;
 }
 
@@ -234,8 +251,7 @@ bool RoutinesRepertoire::DonneDossierTemporaire(UniChaine& chemin) {
   return true;
 }
 
-bool RoutinesRepertoire::DonneNomFichierTemporaire(UniChaine& nom, UniChaine const& prefixe,
-                                                   UniChaine const& suffixe) {
+bool RoutinesRepertoire::DonneNomFichierTemporaire(UniChaine& nom, UniChaine const& prefixe, UniChaine const& suffixe) {
   nom = AvecSeparateurFinal(QDir::toNativeSeparators(QDir::tempPath())) + QString(prefixe) +
         QUuid::createUuid().toString(QUuid::Id128) + QString(suffixe);
   return true;
@@ -255,8 +271,9 @@ UniChaine RoutinesRepertoire::DonneDossierUserAppDataQuenorique() {
 UniChaine RoutinesRepertoire::DonneDossierBureauUtilisateur() {
   QString const maison = QDir::toNativeSeparators(QDir::homePath());
   QString configuration = QString::fromLatin1(qgetenv("XDG_CONFIG_HOME"));
-  if (configuration.isEmpty())
+  if (configuration.isEmpty()) {
     configuration = maison + QStringLiteral("/.config");
+  }
 
   QHash<QString, QString> valeurs;
   QFile fichier(configuration + QStringLiteral("/user-dirs.dirs"));
@@ -267,18 +284,21 @@ UniChaine RoutinesRepertoire::DonneDossierBureauUtilisateur() {
     QString ligne;
     while (flux.readLineInto(&ligne)) {
       QRegularExpressionMatch const correspondance = kLigne.match(ligne);
-      if (!correspondance.hasMatch())
+      if (!correspondance.hasMatch()) {
         continue;
+      }
       QString valeur = correspondance.captured(2);
-      if (valeur.size() > 2 && valeur.startsWith(u'"') && valeur.endsWith(u'"'))
+      if (valeur.size() > 2 && valeur.startsWith(u'"') && valeur.endsWith(u'"')) {
         valeur = valeur.mid(1, valeur.size() - 2);
+      }
       valeurs.insert(correspondance.captured(1), valeur);
     }
   }
 
   auto const bureau = valeurs.constFind(QStringLiteral("DESKTOP"));
-  if (bureau == valeurs.constEnd())
+  if (bureau == valeurs.constEnd()) {
     return maison + QStringLiteral("/Desktop");
+  }
   QString const kMaison = QStringLiteral("$HOME");
   return bureau->startsWith(kMaison) ? maison + bureau->mid(kMaison.size()) : *bureau;
 }
@@ -298,42 +318,47 @@ bool RoutinesRepertoire::EffaceRecursivement(UniChaine chemin, UniChaine garde) 
   return EffaceRecursivementAvecProgramme(QStringLiteral("rm"), chemin, garde);
 }
 
-bool RoutinesRepertoire::EffaceRecursivementAvecProgramme(QString const& programme, UniChaine chemin,
-                                                          UniChaine garde) {
-  if (!RepertoireExiste(chemin))
+bool RoutinesRepertoire::EffaceRecursivementAvecProgramme(QString const& programme, UniChaine chemin, UniChaine garde) {
+  if (!RepertoireExiste(chemin)) {
     return true;
+  }
   EnleveBackslashFinRepertoire(chemin);
   EnleveBackslashFinRepertoire(garde);
   QString const texte = chemin;
   QString const nomGarde = garde;
-  if (nomGarde.isEmpty() || !texte.endsWith(nomGarde) || texte == nomGarde)
+  if (nomGarde.isEmpty() || !texte.endsWith(nomGarde) || texte == nomGarde) {
     return false;
+  }
   // The root is recognised through any spelling: "/.", "/tmp/..", a link to it.
   QFileInfo const info(texte);
-  if (!info.isDir() || QFileInfo(info.canonicalFilePath()).isRoot())
+  if (!info.isDir() || QFileInfo(info.canonicalFilePath()).isRoot()) {
     return false;
+  }
   return ExecuteProgramme(programme, {QStringLiteral("-r"), QStringLiteral("-f"), QStringLiteral("--"), texte});
 }
 
 QList<UniChaine> RoutinesRepertoire::ListeTousLesFichiers(UniChaine dossier, bool avecDossiers, int profondeur,
                                                           int maximum, bool sansTestRacine, QStringList filtres) {
-  if (profondeur < 0)
+  if (profondeur < 0) {
     return {};
+  }
   QDir repertoire(dossier);
   if (!sansTestRacine) {
     QDir parent(repertoire);
     parent.cdUp();
-    if (parent.absolutePath() == repertoire.absolutePath())
+    if (parent.absolutePath() == repertoire.absolutePath()) {
       return {};
+    }
   }
 
-  QList<UniChaine> liste = EnUniChaines(repertoire.entryList(filtres, FiltresEntrees(avecDossiers, false), kTriEntrees));
+  QList<UniChaine> liste =
+      EnUniChaines(repertoire.entryList(filtres, FiltresEntrees(avecDossiers, false), kTriEntrees));
   if (profondeur != 0) {
     for (QString const& nom :
          repertoire.entryList(QStringList{QStringLiteral("*")}, FiltresSousDossiers(false), QDir::Name)) {
-      liste += AjoutePrefixe(nom + Separateur(),
-                             ListeTousLesFichiers(QString(dossier) + Separateur() + nom, avecDossiers, profondeur - 1,
-                                                  maximum, true, filtres));
+      liste +=
+          AjoutePrefixe(nom + Separateur(), ListeTousLesFichiers(QString(dossier) + Separateur() + nom, avecDossiers,
+                                                                 profondeur - 1, maximum, true, filtres));
     }
   }
   liste.resize(qBound(qsizetype(0), qsizetype(maximum), liste.size()));
@@ -354,8 +379,10 @@ QList<UniChaine> RoutinesRepertoire::ListeTousLesFichiers(UniChaine dossier, boo
 std::int64_t RoutinesRepertoire::DonneTailleRepertoire(UniChaine dossier) {
   QString const base = AvecSeparateurFinal(dossier);
   std::int64_t taille = 0;
-  for (UniChaine const& entree : ListeTousLesFichiers(dossier, false, 4096, 33554432, true, QStringList{QStringLiteral("*")}))
+  for (UniChaine const& entree :
+       ListeTousLesFichiers(dossier, false, 4096, 33554432, true, QStringList{QStringLiteral("*")})) {
     taille += QFileInfo(base + QString(entree)).size();
+  }
   return taille;
 }
 
@@ -403,8 +430,9 @@ void DonneNomDuFichier(char* chemin, char* nom) {
 
 void DonneDossierSysteme(char* tampon, int taille) {
   CopieCoupee(tampon, taille, QDir::toNativeSeparators(QDir::rootPath() + QStringLiteral("usr/bin")).toLocal8Bit(), 1);
-  if (taille > 0)
+  if (taille > 0) {
     AjouteBackslashFinRepertoire(tampon);
+  }
 }
 
 void DonneDossierUserAppData(char* tampon) {

@@ -4,7 +4,9 @@ namespace ulx::exceptions {
 
 namespace {
 
-UniChaine Texte(char const* utf8) { return UniChaine(utf8, UniChaine::kCodageUTF8); }
+UniChaine Texte(char const* utf8) {
+  return UniChaine(utf8, UniChaine::kCodageUTF8);
+}
 
 // Numbers are shown as their low 32 bits read as a signed value.
 UniChaine Nombre(unsigned long valeur) {
@@ -32,19 +34,24 @@ QString ExplicationDBus(ExceptionDBus::eTypeException type, QString const& nom, 
 Exception::Exception(UniChaine const& message, UniChaine const& explication)
     : message(message), explication(explication) {}
 
-UniChaine Exception::Message() const { return message; }
+UniChaine Exception::Message() const {
+  return message;
+}
 
-UniChaine Exception::Explication() const { return explication; }
+UniChaine Exception::Explication() const {
+  return explication;
+}
 
-UniChaine Exception::MessageComplet() const { return message + Texte(" : ") + explication; }
+UniChaine Exception::MessageComplet() const {
+  return message + Texte(" : ") + explication;
+}
 
 TableNonValide::TableNonValide(UniChaine const& explication) : Exception(Texte("Table non valide"), explication) {}
 
 ErreurDeserialisation::ErreurDeserialisation(UniChaine const& explication)
     : Exception(Texte("Erreur de désérialisation"), explication) {}
 
-OuvertureEchouee::OuvertureEchouee(UniChaine const& explication)
-    : Exception(Texte("Ouverture échouée"), explication) {}
+OuvertureEchouee::OuvertureEchouee(UniChaine const& explication) : Exception(Texte("Ouverture échouée"), explication) {}
 
 ValeurIndefinieIterateur::ValeurIndefinieIterateur()
     : Exception(Texte("Impossible d'accéder à la valeur dans l'itérateur"), Texte("L'itérateur doit être à la fin.")) {}
@@ -53,8 +60,8 @@ LiberationObjetImpossible::LiberationObjetImpossible()
     : Exception(Texte("Impossible de libérer l'objet dans l'espace mémoire"), UniChaine()) {}
 
 IndexHorsBorne::IndexHorsBorne(unsigned long index, unsigned long min, unsigned long max)
-    : Exception(Texte("L'index est hors limite"), Texte("index=") + Nombre(index) + Texte(" min=") + Nombre(min) +
-                                                       Texte(" max=") + Nombre(max)) {}
+    : Exception(Texte("L'index est hors limite"),
+                Texte("index=") + Nombre(index) + Texte(" min=") + Nombre(min) + Texte(" max=") + Nombre(max)) {}
 
 OperationInvalide::OperationInvalide() : Exception(Texte("L'opération est invalide"), UniChaine()) {}
 

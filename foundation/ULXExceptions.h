@@ -12,7 +12,7 @@
 namespace ulx::exceptions {
 
 class Exception {
-public:
+ public:
   Exception(UniChaine const& message, UniChaine const& explication);
   virtual ~Exception() = default;
 
@@ -21,58 +21,58 @@ public:
   // The message, " : " and the explanation, the separator also when the explanation is empty.
   UniChaine MessageComplet() const;
 
-private:
+ private:
   UniChaine message;
   UniChaine explication;
 };
 
 class TableNonValide : public Exception {
-public:
+ public:
   explicit TableNonValide(UniChaine const& explication);
 };
 
 class ErreurDeserialisation : public Exception {
-public:
+ public:
   explicit ErreurDeserialisation(UniChaine const& explication);
 };
 
 class OuvertureEchouee : public Exception {
-public:
+ public:
   explicit OuvertureEchouee(UniChaine const& explication);
 };
 
 class ValeurIndefinieIterateur : public Exception {
-public:
+ public:
   ValeurIndefinieIterateur();
 };
 
 class LiberationObjetImpossible : public Exception {
-public:
+ public:
   LiberationObjetImpossible();
 };
 
 class IndexHorsBorne : public Exception {
-public:
+ public:
   IndexHorsBorne(unsigned long index, unsigned long min, unsigned long max);
 };
 
 class OperationInvalide : public Exception {
-public:
+ public:
   OperationInvalide();
 };
 
 class PointeurInvalide : public Exception {
-public:
+ public:
   PointeurInvalide();
 };
 
 class ExceptionX11 : public Exception {
-public:
+ public:
   explicit ExceptionX11(unsigned long fenetre);
 };
 
 class ExceptionDBus : public Exception {
-public:
+ public:
   enum eTypeException : std::int32_t { kEnregistrementObjet = 0, kEnregistrementService = 1 };
 
   ExceptionDBus(eTypeException type, QString nom, QDBusError erreur);
@@ -81,7 +81,7 @@ public:
   QString DonneNom() const { return nom; }
   QDBusError DonneErreur() const { return erreur; }
 
-private:
+ private:
   eTypeException type;
   QString nom;
   QDBusError erreur;
@@ -89,15 +89,15 @@ private:
 
 // Base of the product module's exceptions.
 class ExceptionModuleCalvoria : public Exception {
-public:
+ public:
   ExceptionModuleCalvoria();
 
-protected:
+ protected:
   ExceptionModuleCalvoria(UniChaine const& message, UniChaine const& explication);
 };
 
 class ExceptionApiDBus : public ExceptionModuleCalvoria {
-public:
+ public:
   ExceptionApiDBus(QString const& texte, int code);
 };
 

@@ -7,11 +7,8 @@
 
 // Ligature, first letter, second letter, 0.
 const unsigned short UniCaractere::gInfosLigature[5][4] = {
-    {0x0152, 0x004F, 0x0045, 0},
-    {0x0153, 0x006F, 0x0065, 0},
-    {0x00C6, 0x0041, 0x0045, 0},
-    {0x00E6, 0x0061, 0x0065, 0},
-    {0x00DF, 0x0073, 0x007A, 0},
+    {0x0152, 0x004F, 0x0045, 0}, {0x0153, 0x006F, 0x0065, 0}, {0x00C6, 0x0041, 0x0045, 0},
+    {0x00E6, 0x0061, 0x0065, 0}, {0x00DF, 0x0073, 0x007A, 0},
 };
 const std::uint64_t UniCaractere::gNbInfosLigature = 5;
 
@@ -29,8 +26,7 @@ const unsigned short* const UniCaractere::sCarsARemplacer[6] = {sFinsDeLigne,  s
 const std::uint32_t UniCaractere::sNbCarsARemplacer[6] = {3, 13, 3, 10, 7, 3};
 
 // The Latin-1 symbols that Apple Roman lacks.
-const unsigned short UniCaractere::sSymbolesLatin1NonMac[7] = {0x00B2, 0x00B3, 0x00B9, 0x00BC,
-                                                               0x00BD, 0x00BE, 0x00D7};
+const unsigned short UniCaractere::sSymbolesLatin1NonMac[7] = {0x00B2, 0x00B3, 0x00B9, 0x00BC, 0x00BD, 0x00BE, 0x00D7};
 const std::uint32_t UniCaractere::sNbSymbolesLatin1NonMac = 7;
 
 namespace {
@@ -42,18 +38,26 @@ constexpr unsigned long kCapaciteListe = 16;
 // Appends the units of the pool list at the offset, but the one left out.
 void AjouteListe(ListeUnites& liste, unsigned short offset, unsigned short laissee) {
   for (unsigned short const* u = gListesCaracteresInfoExpansion + offset; *u != 0; ++u) {
-    if (*u != laissee) liste.Ajoute(*u);
+    if (*u != laissee) {
+      liste.Ajoute(*u);
+    }
   }
 }
 
 }  // namespace
 
-unsigned short const* UniCaractere::DonneCarsSeparateurMots() { return gListeSeparateurMots; }
+unsigned short const* UniCaractere::DonneCarsSeparateurMots() {
+  return gListeSeparateurMots;
+}
 
 bool UniCaractere::DecompositionLigature(unsigned short unite, unsigned short* tampon, unsigned long taille) {
-  if (!(gInfoUniCaractere[unite].drapeaux[2] & kLigature)) return false;
+  if (!(gInfoUniCaractere[unite].drapeaux[2] & kLigature)) {
+    return false;
+  }
   for (auto const& ligature : gInfosLigature) {
-    if (ligature[0] != unite) continue;
+    if (ligature[0] != unite) {
+      continue;
+    }
     // The two letters and the 0 that ends the record, as far as the buffer goes.
     std::copy_n(ligature + 1, std::min<unsigned long>(taille, 3), tampon);
     return true;
@@ -64,9 +68,8 @@ bool UniCaractere::DecompositionLigature(unsigned short unite, unsigned short* t
 int UniCaractere::_TrouveInfoExpansion(unsigned short unite) {
   auto const debut = std::begin(gInfoExpansionUniCaractere);
   auto const fin = std::end(gInfoExpansionUniCaractere);
-  auto const info = std::lower_bound(debut, fin, unite, [](InfoExpansionUniCaractere const& e, unsigned short u) {
-    return e.unite < u;
-  });
+  auto const info = std::lower_bound(debut, fin, unite,
+                                     [](InfoExpansionUniCaractere const& e, unsigned short u) { return e.unite < u; });
   return info != fin && info->unite == unite ? static_cast<int>(info - debut) : -1;
 }
 
@@ -74,13 +77,17 @@ ListeUnites UniCaractere::DonneCarsCassesEquivalentes(unsigned short unite) {
   ListeUnites liste(kCapaciteListe);
   if (gInfoUniCaractere[unite].drapeaux[2] & kLettreMinuscule) {
     int const i = _TrouveInfoExpansion(unite);
-    if (i >= 0) AjouteListe(liste, gInfoExpansionUniCaractere[i].listeCasses, unite);
+    if (i >= 0) {
+      AjouteListe(liste, gInfoExpansionUniCaractere[i].listeCasses, unite);
+    }
     return liste;
   }
   unsigned short const minuscule = gInfoUniCaractere[unite].minuscule;
   int const i = _TrouveInfoExpansion(minuscule);
   if (i >= 0) {
-    if (minuscule != unite) liste.Ajoute(minuscule);
+    if (minuscule != unite) {
+      liste.Ajoute(minuscule);
+    }
     AjouteListe(liste, gInfoExpansionUniCaractere[i].listeCasses, unite);
   }
   return liste;
@@ -90,7 +97,11 @@ ListeUnites UniCaractere::DonneCarsAccentsEquivalents(unsigned short unite) {
   ListeUnites liste(kCapaciteListe);
   unsigned short const base = gInfoUniCaractere[unite].base;
   int const i = _TrouveInfoExpansion(base);
-  if (i >= 0) AjouteListe(liste, gInfoExpansionUniCaractere[i].listeAccents, unite);
-  if (unite != base) liste.Ajoute(base);
+  if (i >= 0) {
+    AjouteListe(liste, gInfoExpansionUniCaractere[i].listeAccents, unite);
+  }
+  if (unite != base) {
+    liste.Ajoute(base);
+  }
   return liste;
 }

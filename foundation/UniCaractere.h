@@ -74,7 +74,7 @@ extern const unsigned short gListesCaracteresInfoExpansion[5530];
 extern const std::uint32_t gTailleListeSeparateurMots;
 
 class UniCaractere {
-public:
+ public:
   UniCaractere() = default;
 
   static constexpr unsigned short kAposCourbeFerme = 0x2019;

@@ -45,8 +45,9 @@ QString DecodeUTF16(void const* octets, int n) {
     n = 0;
     for (char16_t unite = 1;; ++n) {
       std::memcpy(&unite, p + 2 * static_cast<std::size_t>(n), sizeof unite);
-      if (unite == 0)
+      if (unite == 0) {
         break;
+      }
     }
   }
   QString texte(n, Qt::Uninitialized);
@@ -55,25 +56,31 @@ QString DecodeUTF16(void const* octets, int n) {
     texte.remove(0, 1);
   } else if (texte.startsWith(QChar(0xFFFE))) {
     texte.remove(0, 1);
-    for (QChar& unite : texte)
+    for (QChar& unite : texte) {
       unite = QChar(qbswap(unite.unicode()));
+    }
   }
   return texte;
 }
 
 QString Decode(char const* octets, UniChaine::eCodage codage, int n) {
-  if (codage == UniChaine::kCodageUTF8)
+  if (codage == UniChaine::kCodageUTF8) {
     return QString::fromUtf8(octets, n < 0 ? qstrlen(octets) : n);
-  if (codage == UniChaine::kCodageUTF16)
+  }
+  if (codage == UniChaine::kCodageUTF16) {
     return DecodeUTF16(octets, n);
+  }
   CodageUnOctet const* const table = DonneCodageUnOctet(codage);
-  if (!table)
+  if (!table) {
     return QString::fromLatin1(octets, n < 0 ? qstrlen(octets) : qstrnlen(octets, n));
-  if (n < 0)
+  }
+  if (n < 0) {
     n = qstrlen(octets);
+  }
   QString texte(n, Qt::Uninitialized);
-  for (int i = 0; i < n; ++i)
+  for (int i = 0; i < n; ++i) {
     texte[i] = QChar(table->DonneUnite(static_cast<unsigned char>(octets[i])));
+  }
   return texte;
 }
 
@@ -114,18 +121,24 @@ UniChaine::UniChaine(UniChaine const& autre) : texte(autre.texte), etatMarqueCom
 
 UniChaine::UniChaine(QString const& texte) : texte(texte) {}
 
-UniChaine::UniChaine(char const* octets, eCodage codage, int longueur) { AjouteFin(octets, codage, longueur); }
+UniChaine::UniChaine(char const* octets, eCodage codage, int longueur) {
+  AjouteFin(octets, codage, longueur);
+}
 
-UniChaine::UniChaine(std::string const& octets, eCodage codage) { Mets(octets, codage); }
+UniChaine::UniChaine(std::string const& octets, eCodage codage) {
+  Mets(octets, codage);
+}
 
 UniChaine::UniChaine(unsigned short const* unites, int longueur) {
-  if (unites)
+  if (unites) {
     texte = DecodeUTF16(unites, longueur);
+  }
 }
 
 UniChaine::UniChaine(wchar_t const* texte) {
-  if (texte)
+  if (texte) {
     this->texte = QString::fromWCharArray(texte);
+  }
 }
 
 UniChaine::UniChaine(eCodage codage, char const* format, ...) {
@@ -187,11 +200,14 @@ UniChaine UniChaine::AjouteFin(UniChaine const& autre) const {
   return copie.AjouteFin(autre);
 }
 
-UniChaine& UniChaine::operator+=(UniChaine const& autre) { return AjouteFin(autre); }
+UniChaine& UniChaine::operator+=(UniChaine const& autre) {
+  return AjouteFin(autre);
+}
 
 UniChaine& UniChaine::AjouteFin(char const* octets, eCodage codage, int longueur) {
-  if (octets)
+  if (octets) {
     texte += Decode(octets, codage, longueur);
+  }
   etatMarqueCombinante = 255;
   return *this;
 }
@@ -224,8 +240,9 @@ UniChaine UniChaine::AjouteDebut(UniChaine const& autre) const {
 }
 
 UniChaine& UniChaine::AjouteDebut(char const* octets, eCodage codage, int longueur) {
-  if (octets)
+  if (octets) {
     texte.prepend(Decode(octets, codage, longueur));
+  }
   etatMarqueCombinante = 255;
   return *this;
 }
@@ -246,13 +263,19 @@ UniChaine UniChaine::AjouteDebut(unsigned short unite) const {
   return copie.AjouteDebut(unite);
 }
 
-UniChaine operator+(UniChaine const& gauche, UniChaine const& droite) { return gauche.AjouteFin(droite); }
+UniChaine operator+(UniChaine const& gauche, UniChaine const& droite) {
+  return gauche.AjouteFin(droite);
+}
 
 // Access.
 
-unsigned int UniChaine::Longueur() const { return static_cast<unsigned int>(texte.size()); }
+unsigned int UniChaine::Longueur() const {
+  return static_cast<unsigned int>(texte.size());
+}
 
-bool UniChaine::EstVide() const { return texte.isEmpty(); }
+bool UniChaine::EstVide() const {
+  return texte.isEmpty();
+}
 
 unsigned short UniChaine::operator[](unsigned int index) const {
   return index < Longueur() ? texte[index].unicode() : 0;
@@ -262,7 +285,9 @@ unsigned short UniChaine::operator[](int index) const {
   return index < 0 ? 0 : (*this)[static_cast<unsigned int>(index)];
 }
 
-UniChaine::operator QString() const { return texte; }
+UniChaine::operator QString() const {
+  return texte;
+}
 
 // Lending an encoded buffer.
 
@@ -278,14 +303,17 @@ char* UniChaine::PreteForme(QByteArray const& forme) const {
 
 char* UniChaine::PreteCString(eCodage codage, unsigned int taille, char* tampon) const {
   QByteArray const forme = Encode(*this, codage);
-  if (!tampon)
+  if (!tampon) {
     return PreteForme(forme);
+  }
   // Cut to the caller's size, whole units for UTF-16, and always terminated.
   std::size_t m = std::min<std::size_t>(taille, forme.size());
-  if (codage == kCodageUTF16)
+  if (codage == kCodageUTF16) {
     m &= ~std::size_t{1};
-  if (m == 0)
+  }
+  if (m == 0) {
     return tampon;
+  }
   std::memcpy(tampon, forme.constData(), m);
   std::memset(tampon + m - DonneTailleTerminateur(codage), 0, DonneTailleTerminateur(codage));
   return tampon;
@@ -298,8 +326,9 @@ unsigned short const* UniChaine::PreteUniCString() const {
 unsigned int UniChaine::Longueur(eCodage codage) const {
   QByteArray const forme = Encode(*this, codage);
   // In bytes for UTF-16 too: twice the units before the first zero unit.
-  if (codage == kCodageUTF16)
+  if (codage == kCodageUTF16) {
     return static_cast<unsigned int>(forme.size() - 2);
+  }
   return static_cast<unsigned int>(qstrlen(forme.constData()));
 }
 
@@ -312,8 +341,9 @@ std::int64_t UniChaine::hash() const {
   QByteArray const forme = Encode(*this, kCodageUTF8);
   char const* const octets = PreteForme(forme);
   std::int64_t somme = 0;
-  for (qsizetype i = 0; i + 1 < forme.size(); ++i)
+  for (qsizetype i = 0; i + 1 < forme.size(); ++i) {
     somme += static_cast<std::int8_t>(octets[i]);
+  }
   return somme;
 }
 
@@ -323,8 +353,9 @@ bool UniChaine::ContientUnCaractereAccentuayNonBaseUniCode() const {
   if (etatMarqueCombinante == 255) {
     etatMarqueCombinante = 0;
     for (QChar const unite : texte) {
-      if (unite.isNull())
+      if (unite.isNull()) {
         break;
+      }
       if (unite.isMark()) {
         etatMarqueCombinante = 1;
         break;
@@ -335,31 +366,38 @@ bool UniChaine::ContientUnCaractereAccentuayNonBaseUniCode() const {
 }
 
 UniChaine UniChaine::DonneCompositionCanonique() const {
-  if (ContientUnCaractereAccentuayNonBaseUniCode())
+  if (ContientUnCaractereAccentuayNonBaseUniCode()) {
     return RoutinesGeneralesQt::NormaliseUniChaine(this);
+  }
   return *this;
 }
 
 UniChaine& UniChaine::ConvertisCarsTypographiques(eCodage codage) {
-  if (codage == kCodageUTF8 || codage == kCodageUTF16)
+  if (codage == kCodageUTF8 || codage == kCodageUTF16) {
     return *this;
+  }
   auto const contient = [](unsigned short const* groupe, std::uint32_t taille, unsigned short unite) {
     return std::find(groupe, groupe + taille, unite) != groupe + taille;
   };
   for (qsizetype i = 0; i < texte.size(); ++i) {
     unsigned short const unite = texte[i].unicode();
     // Every unit of the groups and symbols lies above U+0084.
-    if (unite < 0x0085)
+    if (unite < 0x0085) {
       continue;
+    }
     unsigned short remplacement = unite;
-    for (int groupe = 0; groupe < 6 && remplacement == unite; ++groupe)
-      if (contient(UniCaractere::sCarsARemplacer[groupe], UniCaractere::sNbCarsARemplacer[groupe], unite))
+    for (int groupe = 0; groupe < 6 && remplacement == unite; ++groupe) {
+      if (contient(UniCaractere::sCarsARemplacer[groupe], UniCaractere::sNbCarsARemplacer[groupe], unite)) {
         remplacement = sCarsCanoniques[groupe];
+      }
+    }
     if (codage == kCodageMacRoman &&
-        contient(UniCaractere::sSymbolesLatin1NonMac, UniCaractere::sNbSymbolesLatin1NonMac, remplacement))
+        contient(UniCaractere::sSymbolesLatin1NonMac, UniCaractere::sNbSymbolesLatin1NonMac, remplacement)) {
       remplacement = sCarCanoniqueLatin1NonMac;
-    if (remplacement != unite)
+    }
+    if (remplacement != unite) {
       texte[i] = QChar(remplacement);
+    }
   }
   return *this;
 }

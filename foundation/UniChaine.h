@@ -15,7 +15,7 @@
 #include "Objet.h"
 
 class UniChaine : public ulx::Objet {
-public:
+ public:
   // Codings of byte texts.
   enum eCodage {
     kCodageMacRoman = -1000,
@@ -205,7 +205,7 @@ public:
   UniChaine& NettoieHTML();
   unsigned int DonneEntierHex() const;
 
-private:
+ private:
   // Copies the encoded form, terminator included, into the lent buffer.
   char* PreteForme(QByteArray const& forme) const;
   void LibereTamponPrete();

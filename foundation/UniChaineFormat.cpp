@@ -51,8 +51,9 @@ QString FormateQt(QByteArray const& formatUtf8, va_list arguments) {
 
 bool TermineParUnNombreImpairDeBackslashs(QString const& texte) {
   qsizetype n = 0;
-  for (qsizetype i = texte.size(); i > 0 && texte[i - 1] == kBackslash; --i)
+  for (qsizetype i = texte.size(); i > 0 && texte[i - 1] == kBackslash; --i) {
     ++n;
+  }
   return n % 2 == 1;
 }
 
@@ -61,8 +62,9 @@ QString GroupeParMilliers(long long valeur) {
   QString const chiffres = QString::number(valeur);
   QString groupe;
   for (qsizetype i = 0; i < chiffres.size(); ++i) {
-    if (i > 0 && (chiffres.size() - i) % 3 == 0)
+    if (i > 0 && (chiffres.size() - i) % 3 == 0) {
       groupe += u' ';
+    }
     groupe += chiffres[i];
   }
   return groupe;
@@ -88,8 +90,9 @@ UniChaine UniChaine::DonneNombreFormatay(double valeur, bool entierSeulement, in
   bool const negatif = valeur < 0;
   double const v = std::fabs(valeur);
   long long puissance = 1;
-  for (int i = 0; i < decimales; ++i)
+  for (int i = 0; i < decimales; ++i) {
     puissance *= 10;
+  }
   long long entier = static_cast<long long>(std::floor(v));
   long long fraction = static_cast<long long>(std::floor(double(puissance) * (v - double(entier)) + 0.5));
   if (fraction == puissance || (entierSeulement && fraction >= puissance / 2)) {
@@ -97,10 +100,12 @@ UniChaine UniChaine::DonneNombreFormatay(double valeur, bool entierSeulement, in
     fraction = 0;
   }
   QString texte = GroupeParMilliers(entier);
-  if (!entierSeulement)
+  if (!entierSeulement) {
     texte += u',' + QString::number(fraction).rightJustified(decimales, u'0');
-  if (negatif)
+  }
+  if (negatif) {
     texte.prepend(u'-');
+  }
   return UniChaine(texte);
 }
 
@@ -121,10 +126,12 @@ UniChaine& UniChaine::vFormat(UniChaine format, va_list arguments) {
       texte += QChar(unite);
       continue;
     }
-    if (i >= n)
+    if (i >= n) {
       break;
-    if (format[i] == u'-')
+    }
+    if (format[i] == u'-') {
       ++i;
+    }
     bool zeros = false;
     while (i < n && format[i] == u'0') {
       zeros = true;
@@ -144,8 +151,9 @@ UniChaine& UniChaine::vFormat(UniChaine format, va_list arguments) {
         AjouteFin(static_cast<unsigned short>(u'%'));
         break;
       case u's':
-        if (UniChaine const* texte = va_arg(arguments, UniChaine const*))
+        if (UniChaine const* texte = va_arg(arguments, UniChaine const*)) {
           AjouteFin(*texte);
+        }
         break;
       case u'd':
       case u'u':
@@ -227,8 +235,9 @@ std::vector<UniChaine> UniChaine::Jetonise(unsigned short separateur, bool garde
     }
     UniChaine decode(jeton);
     decode.DecodeBackslash(supplementaires);
-    if (garderVides || !decode.EstVide())
+    if (garderVides || !decode.EstVide()) {
       jetons.push_back(decode);
+    }
   }
   return jetons;
 }
@@ -239,13 +248,15 @@ std::list<UniChaine> UniChaine::JetoniseEnListe(unsigned short separateur, bool 
 }
 
 UniChaine UniChaine::Joindre(std::vector<UniChaine> const& parties, bool echapper) const {
-  if (parties.empty())
+  if (parties.empty()) {
     return kUniChaineNulle;
+  }
   bool const encoder = echapper && Longueur() == 1;
   UniChaine resultat;
   for (std::size_t i = 0; i < parties.size(); ++i) {
-    if (i > 0)
+    if (i > 0) {
       resultat.AjouteFin(*this);
+    }
     resultat.AjouteFin(encoder ? parties[i].EncodeBackslash(*this) : parties[i]);
   }
   return resultat;
@@ -259,8 +270,9 @@ UniChaine UniChaine::ListeCaracteresTraitementBackslashAvecCaracteresSupplementa
 
 UniChaine& UniChaine::EncodeBackslash(UniChaine const& supplementaires) {
   UniChaine const liste = supplementaires.ListeCaracteresTraitementBackslashAvecCaracteresSupplementaires();
-  for (QChar const caractere : liste.texte)
+  for (QChar const caractere : liste.texte) {
     Remplace(UnCaractere(caractere), UniChaine(QString(kBackslash) + caractere));
+  }
   return *this;
 }
 
@@ -271,8 +283,9 @@ UniChaine UniChaine::EncodeBackslash(UniChaine const& supplementaires) const {
 
 UniChaine& UniChaine::DecodeBackslash(UniChaine const& supplementaires) {
   UniChaine const liste = supplementaires.ListeCaracteresTraitementBackslashAvecCaracteresSupplementaires();
-  for (QChar const caractere : liste.texte)
+  for (QChar const caractere : liste.texte) {
     Remplace(UniChaine(QString(kBackslash) + caractere), UnCaractere(caractere));
+  }
   return *this;
 }
 
@@ -303,8 +316,9 @@ UniChaine& UniChaine::ConvertisRetoursDeCharriot(eCodage codage) {
   texte.replace(u'\r', cible);
   texte.replace(u'\n', cible);
   texte.replace(marque, cible);
-  if (codage == kCodageWinLatin1)
+  if (codage == kCodageWinLatin1) {
     texte.replace(marque, QStringLiteral("\r\n"));
+  }
   return *this;
 }
 
@@ -318,11 +332,13 @@ char* UniChaine::ConvertisEspacesPourAnalyseur(char* tampon) const {
   for (unsigned int k = 0; k < Longueur(); ++k) {
     unsigned short const unite = texte[k].unicode();
     if (std::find(std::begin(kEspacesFinsAnalyseur), std::end(kEspacesFinsAnalyseur), unite) ==
-        std::end(kEspacesFinsAnalyseur))
+        std::end(kEspacesFinsAnalyseur)) {
       continue;
+    }
     unsigned int const position = compose ? SousChaine(0, int(k)).DonneCompositionCanonique().Longueur() : k;
-    if (position < octets)
+    if (position < octets) {
       tampon[position] = kOctetMarqueAnalyseur;
+    }
   }
   return tampon;
 }
@@ -344,12 +360,13 @@ UniChaine& UniChaine::ConvertisEspacesAnalyseur(unsigned short unite) {
   return Remplace(kMarqueAnalyseur, unite);
 }
 
-void UniChaine::IntervallePourIntervalleDansComposition(unsigned int debut, unsigned int fin,
-                                                        unsigned int& debutTexte, unsigned int& finTexte) const {
+void UniChaine::IntervallePourIntervalleDansComposition(unsigned int debut, unsigned int fin, unsigned int& debutTexte,
+                                                        unsigned int& finTexte) const {
   debutTexte = debut;
   finTexte = fin;
-  if (!ContientUnCaractereAccentuayNonBaseUniCode())
+  if (!ContientUnCaractereAccentuayNonBaseUniCode()) {
     return;
+  }
   long long const n = Longueur();
   // Length of the composition of the first q + 1 units.
   auto longueurComposee = [this](long long q) {
@@ -359,21 +376,23 @@ void UniChaine::IntervallePourIntervalleDansComposition(unsigned int debut, unsi
     while (position < n) {
       long long const d = (static_cast<long long>(cible) + 1) - longueurComposee(position);
       position = static_cast<unsigned int>(position + d);
-      if (d <= 0)
+      if (d <= 0) {
         break;
+      }
     }
   };
   avance(debutTexte, debut);
-  if (&debutTexte != &finTexte)
+  if (&debutTexte != &finTexte) {
     finTexte += debutTexte - debut;
+  }
   avance(finTexte, fin);
 }
 
 // Percent escaping.
 
 UniChaine UniChaine::DonneChaineEchappayPourcent(UniChaine const& laisses, UniChaine const& forces) const {
-  QByteArray const echappe = QUrl::toPercentEncoding(texte, QString(laisses).toLatin1() + ":/",
-                                                     QString(forces).toLatin1());
+  QByteArray const echappe =
+      QUrl::toPercentEncoding(texte, QString(laisses).toLatin1() + ":/", QString(forces).toLatin1());
   return UniChaine(QString::fromLatin1(echappe.constData(), qstrnlen(echappe.constData(), echappe.size())));
 }
 
@@ -389,8 +408,9 @@ UniChaine& UniChaine::NettoieBlancs() {
 }
 
 UniChaine& UniChaine::ConsolideBlancs() {
-  if (texte.isEmpty())
+  if (texte.isEmpty()) {
     return *this;
+  }
   qsizetype const n = texte.size();
   QChar const premier = texte[0];
   QChar const dernier = texte[n - 1];
@@ -398,10 +418,12 @@ UniChaine& UniChaine::ConsolideBlancs() {
   // A text of one blank keeps it once: the first unit is also the last.
   bool const gardeDernier = n > 1 && dernier.isSpace();
   texte = texte.simplified();
-  if (gardePremier)
+  if (gardePremier) {
     texte.prepend(premier);
-  if (gardeDernier)
+  }
+  if (gardeDernier) {
     texte.append(dernier);
+  }
   return *this;
 }
 
@@ -426,14 +448,16 @@ UniChaine UniChaine::Majusculise() const {
 }
 
 UniChaine& UniChaine::MinusculisePremiereLettre() {
-  if (!texte.isEmpty() && !(Info(texte[0].unicode()).drapeaux[2] & kLettreMinuscule))
+  if (!texte.isEmpty() && !(Info(texte[0].unicode()).drapeaux[2] & kLettreMinuscule)) {
     MetsCarAIndex(Info(texte[0].unicode()).minuscule, 0);
+  }
   return *this;
 }
 
 UniChaine& UniChaine::MajusculisePremiereLettre() {
-  if (!texte.isEmpty() && !(Info(texte[0].unicode()).drapeaux[1] & kLettreMajuscule))
+  if (!texte.isEmpty() && !(Info(texte[0].unicode()).drapeaux[1] & kLettreMajuscule)) {
     MetsCarAIndex(Info(texte[0].unicode()).majuscule, 0);
+  }
   return *this;
 }
 
@@ -443,31 +467,37 @@ UniChaine UniChaine::DonneChaineMajusculiseePremiereLettre() const {
 }
 
 void UniChaine::NormaliseApostrophe(unsigned short unite) {
-  if (texte.size() < 2)
+  if (texte.size() < 2) {
     return;
-  for (QChar& caractere : texte)
-    if (Info(caractere.unicode()).drapeaux[1] & kApostrophe)
+  }
+  for (QChar& caractere : texte) {
+    if (Info(caractere.unicode()).drapeaux[1] & kApostrophe) {
       caractere = QChar(unite);
+    }
+  }
   etatMarqueCombinante = 255;
 }
 
 UniChaine UniChaine::DonneChaineSansAccents() const {
   QString sansAccents = texte;
-  for (QChar& caractere : sansAccents)
+  for (QChar& caractere : sansAccents) {
     caractere = QChar(Info(caractere.unicode()).base);
+  }
   return UniChaine(sansAccents);
 }
 
 UniChaine UniChaine::DonneChaineMinusculiseSansAccents() const {
   QString plie = texte;
-  for (QChar& caractere : plie)
+  for (QChar& caractere : plie) {
     caractere = QChar(Info(Info(caractere.unicode()).base).minuscule);
+  }
   return UniChaine(plie);
 }
 
 UniChaine& UniChaine::Deligature() {
-  for (Ligature const& ligature : kLigatures)
+  for (Ligature const& ligature : kLigatures) {
     Remplace(UnCaractere(QChar(ligature.unite)), UniChaine(ligature.lettres, kCodageUTF8));
+  }
   return *this;
 }
 
@@ -475,9 +505,11 @@ UniChaine UniChaine::DonneChainePourTri() const {
   UniChaine plie = DonneChaineMinusculiseSansAccents();
   plie.Deligature();
   QString cle;
-  for (QChar const caractere : std::as_const(plie.texte))
-    if (Info(caractere.unicode()).drapeaux[1] & kLettreOuChiffre)
+  for (QChar const caractere : std::as_const(plie.texte)) {
+    if (Info(caractere.unicode()).drapeaux[1] & kLettreOuChiffre) {
       cle += caractere;
+    }
+  }
   cle += u' ';
   cle += texte;
   return UniChaine(cle);
@@ -486,12 +518,13 @@ UniChaine UniChaine::DonneChainePourTri() const {
 UniChaine& UniChaine::CrypterRot13() {
   for (QChar& caractere : texte) {
     char16_t const u = caractere.unicode();
-    if (u >= u'a' && u <= u'z')
+    if (u >= u'a' && u <= u'z') {
       caractere = QChar(u'a' + (u - u'a' + 13) % 26);
-    else if (u >= u'A' && u <= u'Z')
+    } else if (u >= u'A' && u <= u'Z') {
       caractere = QChar(u'A' + (u - u'A' + 13) % 26);
-    else if (u >= u'0' && u <= u'9')
+    } else if (u >= u'0' && u <= u'9') {
       caractere = QChar(u'0' + (u - u'0' + 5) % 10);
+    }
   }
   etatMarqueCombinante = 255;
   return *this;
@@ -519,8 +552,9 @@ UniChaine& UniChaine::NettoieHTML() {
       balise += caractere;
     }
   }
-  if (dansBalise)
+  if (dansBalise) {
     propre += balise;
+  }
   if (propre.size() != texte.size()) {
     texte = propre;
     etatMarqueCombinante = 255;
@@ -532,12 +566,13 @@ unsigned int UniChaine::DonneEntierHex() const {
   unsigned int resultat = 0;
   for (QChar const caractere : texte) {
     char16_t const u = caractere.unicode();
-    if (u >= u'0' && u <= u'9')
+    if (u >= u'0' && u <= u'9') {
       resultat = resultat * 16 + (u - u'0');
-    else if (u >= u'a' && u <= u'f')
+    } else if (u >= u'a' && u <= u'f') {
       resultat = resultat * 16 + (u - u'a' + 10);
-    else if (u >= u'A' && u <= u'F')
+    } else if (u >= u'A' && u <= u'F') {
       resultat = resultat * 16 + (u - u'A' + 10);
+    }
   }
   return resultat;
 }

@@ -49,11 +49,13 @@ UniChemin& UniChemin::AjouteComposantChemin(UniChemin const& composant) {
   Mets(NormaliseSeparateurs());
   UniChaine reste = composant.NormaliseSeparateurs();
   unsigned int separateursDebut = 0;
-  while (separateursDebut < reste.Longueur() && reste[separateursDebut] == kSlash)
+  while (separateursDebut < reste.Longueur() && reste[separateursDebut] == kSlash) {
     ++separateursDebut;
+  }
   reste.EnleveDebut(separateursDebut);
-  if (!EstVide() && !TermineParUnite(*this, kSlash))
+  if (!EstVide() && !TermineParUnite(*this, kSlash)) {
     AjouteFin(kSlash);
+  }
   AjouteFin(reste);
   return *this;
 }
@@ -66,8 +68,9 @@ UniChemin UniChemin::DonneChaineEnAjoutantComposantChemin(UniChemin const& compo
 UniChemin UniChemin::DonneChaineEnEnlevantDernierComposantChemin() const {
   UniChemin const chemin = NormaliseSeparateurs();
   int const slash = DonneDernier(chemin, kSlash);
-  if (slash < 0)
+  if (slash < 0) {
     return kUniCheminNul;
+  }
   return chemin.SousChaine(0, slash);
 }
 
@@ -81,34 +84,39 @@ UniChemin UniChemin::DonneDernierComposantCheminSaufExtension() const {
   int const debut = DonneDernier(chemin, kSlash) + 1;
   int const point = DonneDernier(chemin, kPoint);
   // A point at the very start of the component (".profile") is part of its name.
-  if (point > debut)
+  if (point > debut) {
     return chemin.SousChaine(debut, point - debut);
+  }
   return chemin.SousChaine(debut, -1);
 }
 
 UniChemin UniChemin::DonneChaineEnEnlevantExtension() const {
   UniChemin const chemin = NormaliseSeparateurs();
   int const point = DonneDernier(chemin, kPoint);
-  if (point < 0)
+  if (point < 0) {
     return chemin;
+  }
   return chemin.SousChaine(0, point);
 }
 
 UniChemin UniChemin::DonneExtension() const {
   UniChemin const chemin = NormaliseSeparateurs();
   int const point = DonneDernier(chemin, kPoint);
-  if (point < 0)
+  if (point < 0) {
     return kUniCheminNul;
+  }
   return chemin.SousChaine(point + 1, -1);
 }
 
 UniChemin& UniChemin::AjouteExtension(UniChemin const& extension) {
   Mets(NormaliseSeparateurs());
   UniChemin const ajout = extension.NormaliseSeparateurs();
-  if (ajout.EstVide())
+  if (ajout.EstVide()) {
     return *this;
-  if (!TermineParUnite(*this, kPoint))
+  }
+  if (!TermineParUnite(*this, kPoint)) {
     AjouteFin(kPoint);
+  }
   AjouteFin(ajout);
   return *this;
 }
@@ -126,7 +134,6 @@ UniChemin UniChemin::DonneChaineEnAjoutantExtension(UniChaine const& extension) 
 }
 
 std::vector<UniChemin> UniChemin::DonneLesComposantsChemin() const {
-  std::vector<UniChaine> const parties =
-      NormaliseSeparateurs().Jetonise(kUniCheminSeparationChemin[0u], true, false);
+  std::vector<UniChaine> const parties = NormaliseSeparateurs().Jetonise(kUniCheminSeparationChemin[0u], true, false);
   return std::vector<UniChemin>(parties.begin(), parties.end());
 }

@@ -7,7 +7,7 @@
 #include "UniChaine.h"
 
 class UniChemin : public UniChaine {
-public:
+ public:
   UniChemin();
   UniChemin(char const* octets, UniChaine::eCodage codage, int longueur = -1);
   UniChemin(std::string const& octets, UniChaine::eCodage codage);

@@ -58,13 +58,13 @@ TEST(Codages, UnitsACodingLacks) {
     unsigned short unite;
   };
   Cas const cas[] = {
-      {&gCodageWinLatin1, 0x4E2D}, {&gCodageWinLatin1, 0x0080}, {&gCodageWinLatin1, 0x25CA},
-      {&gCodageLatin9, 0x00A4},    {&gCodageLatin9, 0x00BD},    {&gCodageLatin9, 0x2019},
-      {&gCodageDOS, 0x20AC},       {&gCodageDOS, 0x0153},       {&gCodageMacRoman, 0x00BD},
-      {&gCodageMacRoman, 0x0080},  {&gCodageMacRoman, 0xFFFF},
+      {&gCodageWinLatin1, 0x4E2D}, {&gCodageWinLatin1, 0x0080}, {&gCodageWinLatin1, 0x25CA}, {&gCodageLatin9, 0x00A4},
+      {&gCodageLatin9, 0x00BD},    {&gCodageLatin9, 0x2019},    {&gCodageDOS, 0x20AC},       {&gCodageDOS, 0x0153},
+      {&gCodageMacRoman, 0x00BD},  {&gCodageMacRoman, 0x0080},  {&gCodageMacRoman, 0xFFFF},
   };
-  for (Cas const& c : cas)
+  for (Cas const& c : cas) {
     EXPECT_EQ(c.codage->DonneOctet(c.unite), -1) << std::hex << c.unite;
+  }
 }
 
 }  // namespace

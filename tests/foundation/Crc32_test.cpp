@@ -19,8 +19,9 @@ namespace {
 std::vector<unsigned char> OctetsAuHasard(std::size_t taille, unsigned graine) {
   std::mt19937 generateur(graine);
   std::vector<unsigned char> octets(taille);
-  for (auto& octet : octets)
+  for (auto& octet : octets) {
     octet = static_cast<unsigned char>(generateur());
+  }
   return octets;
 }
 
@@ -32,8 +33,7 @@ UniChaine EcrisFichier(QTemporaryDir const& dossier, char const* nom, std::vecto
   QString const chemin = dossier.filePath(QString::fromLatin1(nom));
   QFile fichier(chemin);
   EXPECT_TRUE(fichier.open(QIODevice::WriteOnly));
-  EXPECT_EQ(fichier.write(reinterpret_cast<char const*>(octets.data()), qint64(octets.size())),
-            qint64(octets.size()));
+  EXPECT_EQ(fichier.write(reinterpret_cast<char const*>(octets.data()), qint64(octets.size())), qint64(octets.size()));
   return UniChaine(chemin);
 }
 
@@ -55,10 +55,12 @@ TEST(Crc32, EgalAZlib) {
   // Room for the longest length from the unaligned start too.
   std::vector<unsigned char> const octets = OctetsAuHasard(70000 + 3, 1);
   std::vector<unsigned int> longueurs;
-  for (unsigned int n = 0; n <= 80; ++n)
+  for (unsigned int n = 0; n <= 80; ++n) {
     longueurs.push_back(n);
-  for (unsigned int n : {255u, 256u, 1023u, 4097u, 65536u, 70000u})
+  }
+  for (unsigned int n : {255u, 256u, 1023u, 4097u, 65536u, 70000u}) {
     longueurs.push_back(n);
+  }
   for (unsigned long depart : {0ul, 1ul, 0xCBF43926ul, 0xFFFFFFFFul, 0xABCD000012345678ul}) {
     for (unsigned int n : longueurs) {
       SCOPED_TRACE(testing::Message() << "depart " << std::hex << depart << std::dec << ", longueur " << n);
@@ -78,8 +80,9 @@ TEST(Crc32, ContinuationApresUneCoupureQuelconque) {
   }
   // Three pieces, each shorter than one pass.
   unsigned long crc = 0;
-  for (unsigned int debut = 0; debut < 200; debut += 7)
+  for (unsigned int debut = 0; debut < 200; debut += 7) {
     crc = crc32(crc, octets.data() + debut, std::min(7u, 200 - debut));
+  }
   EXPECT_EQ(crc, entier);
 }
 
@@ -106,22 +109,26 @@ class Crc32Voie : public testing::TestWithParam<Voie> {};
 // enter the register with all, none and some bits set.
 TEST_P(Crc32Voie, EgalAZlib) {
   Voie const& voie = GetParam();
-  if (!voie.disponible)
+  if (!voie.disponible) {
     GTEST_SKIP() << "the processor has no carry-less multiplication";
+  }
   constexpr std::size_t kGrand = 1024 * 1024 + 13;
   std::vector<unsigned char> const octets = OctetsAuHasard(kGrand + 16, 4);
   std::vector<std::size_t> longueurs(4097);
   std::iota(longueurs.begin(), longueurs.end(), std::size_t(0));
-  for (std::size_t n : {std::size_t(65536), std::size_t(65536 + 47), kGrand})
+  for (std::size_t n : {std::size_t(65536), std::size_t(65536 + 47), kGrand}) {
     longueurs.push_back(n);
-  for (std::uint32_t depart : {0u, 1u, 0xCBF43926u, 0xFFFFFFFFu})
-    for (std::size_t decalage : {0, 1, 7, 15})
+  }
+  for (std::uint32_t depart : {0u, 1u, 0xCBF43926u, 0xFFFFFFFFu}) {
+    for (std::size_t decalage : {0, 1, 7, 15}) {
       for (std::size_t n : longueurs) {
         unsigned char const* debut = octets.data() + decalage;
         unsigned long const attendu = Crc32Zlib(depart, debut, static_cast<unsigned int>(n));
         ASSERT_EQ(~voie.ajoute(~depart, debut, n), attendu)
             << "depart " << std::hex << depart << std::dec << ", decalage " << decalage << ", longueur " << n;
       }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Voies, Crc32Voie, testing::ValuesIn(Voies()),

@@ -39,7 +39,7 @@ struct DecorationTemporaire {
 
 // Records what it receives and answers fixed values.
 class DelegueEssai : public DAlerteDeleguay {
-public:
+ public:
   int TraiteDAlerte(DAlerteInfo const& info) override {
     recu = Q(info.DonneMessage());
     return 0x80;
@@ -117,9 +117,8 @@ TEST(DAlerteInfo, StdExceptionAndLogTexts) {
   struct Cas {
     int type;
     char const* etiquette;
-  } const cas[] = {{0, "(Inconnu)"},   {1, "(Question)"}, {2, "(Information)"}, {3, "(Attention)"},
-                   {4, "(ALERTE)"},    {5, "(Autre)"},    {6, "(Attention)"},   {7, "(Autre)"},
-                   {9, "(Autre)"},     {-1, "(Autre)"}};
+  } const cas[] = {{0, "(Inconnu)"}, {1, "(Question)"},  {2, "(Information)"}, {3, "(Attention)"}, {4, "(ALERTE)"},
+                   {5, "(Autre)"},   {6, "(Attention)"}, {7, "(Autre)"},       {9, "(Autre)"},     {-1, "(Autre)"}};
   for (Cas const& c : cas) {
     DAlerteInfo const typee(Type(c.type), U("m"), UniChaine(), U("t"));
     EXPECT_EQ(Q(typee.DonneMessagePourJournalisation()), QString::fromLatin1(c.etiquette) + QStringLiteral("\tm\t\t"))
@@ -149,7 +148,8 @@ TEST(DAlerteInfoErreur, CodesFollowTheExplanation) {
     // A copy is a plain description whose explanation holds the codes.
     DAlerteInfo const copie(erreur);
     EXPECT_EQ(Q(copie.DonneExplication()), c.explication);
-    EXPECT_EQ(Q(copie.DonneMessagePourJournalisation()), QStringLiteral("(ALERTE)\tm\t") + c.explication + QLatin1Char('\t'));
+    EXPECT_EQ(Q(copie.DonneMessagePourJournalisation()),
+              QStringLiteral("(ALERTE)\tm\t") + c.explication + QLatin1Char('\t'));
     EXPECT_EQ(copie.DonneTypeDialogue(), DAlerteInfo::kDialogueAlerte);
     EXPECT_FALSE(copie.titreParDefaut);
     DAlerteInfo affectee;

@@ -14,14 +14,18 @@ using Liste = ulx::ListeT<T, 2, 1, unsigned long>;
 template <typename T>
 std::vector<T> Contenu(Liste<T> const& liste) {
   std::vector<T> contenu;
-  for (auto it = liste.DonneIterateur(); !it.EstALaFin(); it.Avance()) contenu.push_back(it.Objet());
+  for (auto it = liste.DonneIterateur(); !it.EstALaFin(); it.Avance()) {
+    contenu.push_back(it.Objet());
+  }
   return contenu;
 }
 
 template <typename T>
 std::vector<T> Contenu(ulx::ListeC<T> const& liste) {
   std::vector<T> contenu;
-  for (auto const* n = liste.DonneTete(); n; n = n->suivant) contenu.push_back(n->valeur);
+  for (auto const* n = liste.DonneTete(); n; n = n->suivant) {
+    contenu.push_back(n->valeur);
+  }
   return contenu;
 }
 
@@ -143,7 +147,9 @@ struct Compteur {
   static inline int copiesPermises = 1000;
   Compteur() { ++vivants; }
   Compteur(Compteur const&) {
-    if (copiesPermises-- <= 0) throw std::runtime_error("copie refusée");
+    if (copiesPermises-- <= 0) {
+      throw std::runtime_error("copie refusée");
+    }
     ++vivants;
   }
   Compteur& operator=(Compteur const&) = default;
@@ -153,7 +159,9 @@ struct Compteur {
 TEST(ListeC, ACopyThatThrowsHalfwayLeavesNothingBehind) {
   {
     ulx::ListeC<Compteur> liste;
-    for (int i = 0; i < 4; ++i) liste.Ajoute(Compteur());
+    for (int i = 0; i < 4; ++i) {
+      liste.Ajoute(Compteur());
+    }
     EXPECT_EQ(Compteur::vivants, 4);
     Compteur::copiesPermises = 2;
     EXPECT_THROW(ulx::ListeC<Compteur>{liste}, std::runtime_error);

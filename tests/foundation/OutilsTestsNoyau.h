@@ -10,9 +10,9 @@
 #include <QString>
 #include <QThread>
 
+#include <unistd.h>
 #include <cstdio>
 #include <optional>
-#include <unistd.h>
 
 #include "OutilsFichiersTest.h"
 
@@ -22,8 +22,8 @@ namespace OutilsTestsNoyau {
 inline QString EcrisScript(QString const& dossier, QString const& nom, QByteArray const& corps) {
   QString const chemin = QDir(dossier).filePath(nom);
   EcrisFichier(chemin, "#!/bin/sh\n" + corps);
-  QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                    QFile::ExeOther);
+  QFile::setPermissions(chemin,
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
   return chemin;
 }
 
@@ -37,7 +37,9 @@ inline bool CopieProgramme(QString const& source, QString const& destination) {
 // and its number (e.g. a path of several hundred bytes).
 inline QString DossierProfond(QString const& racine, QString const& motif, int niveaux) {
   QString chemin = racine;
-  for (int i = 0; i < niveaux; ++i) chemin += QLatin1Char('/') + motif.arg(i);
+  for (int i = 0; i < niveaux; ++i) {
+    chemin += QLatin1Char('/') + motif.arg(i);
+  }
   return chemin;
 }
 
@@ -55,7 +57,9 @@ QByteArray CaptureSortieStandard(Fonction fonction) {
   QByteArray contenu;
   std::rewind(fichier);
   char tampon[4096];
-  while (std::size_t const lus = std::fread(tampon, 1, sizeof tampon, fichier)) contenu.append(tampon, lus);
+  while (std::size_t const lus = std::fread(tampon, 1, sizeof tampon, fichier)) {
+    contenu.append(tampon, lus);
+  }
   std::fclose(fichier);
   return contenu;
 }
@@ -65,15 +69,19 @@ inline bool AttendsLignes(QString const& chemin, int nombre, int millisecondes =
   QDeadlineTimer const limite(millisecondes);
   for (;;) {
     QByteArray const contenu = LisFichier(chemin);
-    if (contenu.count('\n') >= nombre && contenu.endsWith('\n')) return true;
-    if (limite.hasExpired()) return false;
+    if (contenu.count('\n') >= nombre && contenu.endsWith('\n')) {
+      return true;
+    }
+    if (limite.hasExpired()) {
+      return false;
+    }
     QThread::msleep(10);
   }
 }
 
 // Sets (or, with no value, removes) an environment variable until the end of the scope.
 class VariableTemporaire {
-public:
+ public:
   VariableTemporaire(char const* nom, std::optional<QByteArray> const& valeur)
       : nom(nom), ancienne(qEnvironmentVariableIsSet(nom) ? std::optional(qgetenv(nom)) : std::nullopt) {
     Mets(valeur);
@@ -82,12 +90,13 @@ public:
   VariableTemporaire(VariableTemporaire const&) = delete;
   VariableTemporaire& operator=(VariableTemporaire const&) = delete;
 
-private:
+ private:
   void Mets(std::optional<QByteArray> const& valeur) {
-    if (valeur)
+    if (valeur) {
       qputenv(nom, *valeur);
-    else
+    } else {
       qunsetenv(nom);
+    }
   }
 
   char const* nom;

@@ -27,19 +27,20 @@ void MetsModeEtProprietaire(QString const& chemin, mode_t mode, uid_t proprietai
 
 std::set<QString> EnEnsemble(std::list<UniChaine> const& liste) {
   std::set<QString> ensemble;
-  for (UniChaine const& element : liste)
+  for (UniChaine const& element : liste) {
     ensemble.insert(element);
+  }
   return ensemble;
 }
 
 // The user named by LOGNAME, whose rights the routines check; no name unsets it.
 class Utilisateur : public VariableTemporaire {
-public:
+ public:
   explicit Utilisateur(std::optional<QByteArray> const& nom) : VariableTemporaire("LOGNAME", nom) {}
 };
 
 class RoutinesFichierDossier : public testing::Test {
-protected:
+ protected:
   QTemporaryDir dossier;
   QString d = dossier.path();
   // The owner of the files this test makes: the user whose rights the tests check.
@@ -82,8 +83,9 @@ TEST_F(RoutinesFichierDossier, NatureDesChemins) {
 }
 
 TEST_F(RoutinesFichierDossier, DroitsDEcritureEtDExecution) {
-  if (geteuid() != 0)
+  if (geteuid() != 0) {
     GTEST_SKIP() << "needs to give files to other users";
+  }
   QString const maFeuille = d + "/mien";
   QString const autreDossier = d + "/autre";
   QString const partage = d + "/partage";
@@ -315,7 +317,7 @@ TEST(RoutinesFichier, FonctionsAbsentesDeLaPlateforme) {
 namespace {
 
 class DelegueEnregistreur : public DAlerteDeleguay {
-public:
+ public:
   int TraiteDAlerte(DAlerteInfo const& info) override {
     alertes.push_back(info);
     return 0x4000;
@@ -341,8 +343,9 @@ TEST(RoutinesFichier, PasDEditeurParDefaut) {
   EXPECT_FALSE(sansAvertissement);
   ASSERT_EQ(delegue.alertes.size(), 2u);
   EXPECT_EQ(delegue.alertes[0].DonneTypeDialogue(), DAlerteInfo::kDialogueAlerte);
-  QString const debut = QString::fromUtf8("Aucun éditeur par défaut n’est disponible sur votre système pour les "
-                                          "fichiers de type ");
+  QString const debut = QString::fromUtf8(
+      "Aucun éditeur par défaut n’est disponible sur votre système pour les "
+      "fichiers de type ");
   EXPECT_EQ(QString(delegue.alertes[0].DonneMessage()), debut + "ODT.");
   EXPECT_EQ(QString(delegue.alertes[1].DonneMessage()), debut + "NOTES.");
 }

@@ -10,9 +10,9 @@
 
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 #include "OutilsTestsNoyau.h"
 
@@ -25,7 +25,9 @@ namespace {
 pid_t LanceFilsEnAttente() {
   pid_t const fils = fork();
   if (fils == 0) {
-    for (;;) pause();
+    for (;;) {
+      pause();
+    }
   }
   return fils;
 }
@@ -33,14 +35,17 @@ pid_t LanceFilsEnAttente() {
 // A child that has ended and is not collected yet.
 pid_t LanceFilsTermine() {
   pid_t const fils = fork();
-  if (fils == 0) _exit(0);
+  if (fils == 0) {
+    _exit(0);
+  }
   // Its executable link goes before its parent can collect it: wait for the zombie state
   // itself, after which waitpid reports the end.
   QDeadlineTimer const limite(20000);
   while (!limite.hasExpired()) {
     siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(fils), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == fils)
+    if (waitid(P_PID, static_cast<id_t>(fils), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == fils) {
       break;
+    }
     QThread::msleep(5);
   }
   return fils;
@@ -50,7 +55,9 @@ pid_t LanceFilsTermine() {
 int ExecuteCommePersonne(bool (*fonction)()) {
   pid_t const fils = fork();
   if (fils == 0) {
-    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(2);
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) {
+      _exit(2);
+    }
     _exit(fonction() ? 1 : 0);
   }
   int etat = 0;
@@ -132,10 +139,11 @@ TEST(DonneNoProcessus, ReadsTheProgramNameOnly) {
       {"programme", 42},  // the whole name
       {"outil", -1},      // the folder is not part of the name
       {"option", -1},     // nor are the arguments
-      {"zero", -1},
-      {"soi", -1},
+      {"zero", -1},      {"soi", -1},
   };
-  for (Cas const& c : cas) EXPECT_EQ(Noyau::DonneNoProcessus(c.texte, racine), c.numero) << c.texte;
+  for (Cas const& c : cas) {
+    EXPECT_EQ(Noyau::DonneNoProcessus(c.texte, racine), c.numero) << c.texte;
+  }
   EXPECT_EQ(Noyau::DonneNoProcessus("", proc.filePath("absent")), -1);
 }
 
@@ -145,7 +153,9 @@ TEST(ProcessusFilsExisteToujours, RunningThenEndedChild) {
   EXPECT_TRUE(Noyau::ProcessusFilsExisteToujours(fils));
   kill(fils, SIGKILL);
   QDeadlineTimer const limite(20000);
-  while (Noyau::ProcessusFilsExisteToujours(fils) && !limite.hasExpired()) QThread::msleep(5);
+  while (Noyau::ProcessusFilsExisteToujours(fils) && !limite.hasExpired()) {
+    QThread::msleep(5);
+  }
   EXPECT_FALSE(limite.hasExpired());
   // Collected: no longer a child.
   EXPECT_EQ(waitpid(fils, nullptr, WNOHANG), -1);
@@ -156,15 +166,18 @@ TEST(ProcessusFilsExisteToujours, RunningThenEndedChild) {
 TEST(ProcessusFilsExisteToujours, GroupNumbersNeitherAnswerNorCollect) {
   pid_t const enAttente = LanceFilsEnAttente();
   pid_t const termine = LanceFilsTermine();
-  for (int numero : {0, -1, -static_cast<int>(getpgrp())}) EXPECT_FALSE(Noyau::ProcessusFilsExisteToujours(numero));
+  for (int numero : {0, -1, -static_cast<int>(getpgrp())}) {
+    EXPECT_FALSE(Noyau::ProcessusFilsExisteToujours(numero));
+  }
   EXPECT_EQ(waitpid(termine, nullptr, 0), termine);
   kill(enAttente, SIGKILL);
   EXPECT_EQ(waitpid(enAttente, nullptr, 0), enAttente);
 }
 
 TEST(ExecuteCommandeEtRetourneStdOut, WholeOutputAsLatin1) {
-  EXPECT_EQ(Noyau::ExecuteCommandeEtRetourneStdOut(QStringLiteral("printf"), {QStringLiteral("  a\\351b\\n\\n")}, 30000),
-            QStringLiteral("  a\u00e9b\n\n"));
+  EXPECT_EQ(
+      Noyau::ExecuteCommandeEtRetourneStdOut(QStringLiteral("printf"), {QStringLiteral("  a\\351b\\n\\n")}, 30000),
+      QStringLiteral("  a\u00e9b\n\n"));
   EXPECT_EQ(Noyau::ExecuteCommandeEtRetourneStdOut(QStringLiteral("true"), {}, 30000), QString());
 }
 
@@ -177,8 +190,7 @@ TEST(ExecuteCommandeEtRetourneStdOut, LateOrMissingProgramGivesEmpty) {
   EXPECT_EQ(Noyau::ExecuteCommandeEtRetourneStdOut(script, {}, 0), QString());
   QThread::msleep(1500);
   EXPECT_FALSE(QFile::exists(marque));
-  EXPECT_EQ(Noyau::ExecuteCommandeEtRetourneStdOut(dossier.filePath(QStringLiteral("absent")), {}, 30000),
-            QString());
+  EXPECT_EQ(Noyau::ExecuteCommandeEtRetourneStdOut(dossier.filePath(QStringLiteral("absent")), {}, 30000), QString());
 }
 
 TEST(CommandeExiste, FindsSystemToolsOutsideTheUserPath) {
@@ -186,7 +198,8 @@ TEST(CommandeExiste, FindsSystemToolsOutsideTheUserPath) {
   VariableTemporaire chemin("PATH", QByteArray("/usr/bin:/bin"));
   QString trouve;
   EXPECT_TRUE(Noyau::CommandeExiste(QStringLiteral("ldconfig"), &trouve));
-  EXPECT_TRUE(trouve == QLatin1String("/sbin/ldconfig") || trouve == QLatin1String("/usr/sbin/ldconfig")) << trouve.toStdString();
+  EXPECT_TRUE(trouve == QLatin1String("/sbin/ldconfig") || trouve == QLatin1String("/usr/sbin/ldconfig"))
+      << trouve.toStdString();
   // The user's search path itself is left alone.
   EXPECT_EQ(qgetenv("PATH"), "/usr/bin:/bin");
   EXPECT_TRUE(Noyau::CommandeExiste(QStringLiteral("sh")));
@@ -206,12 +219,16 @@ TEST(AfficheTaPileDExecution, NumberedFramesOnStandardOutput) {
   ASSERT_EQ(lignes.takeLast(), QByteArray());
   ASSERT_GE(lignes.size(), 3);
   ASSERT_LE(lignes.size(), 50);
-  for (int i = 0; i < lignes.size(); ++i) EXPECT_TRUE(lignes[i].startsWith(QByteArray::number(i) + ".) ")) << lignes[i].constData();
+  for (int i = 0; i < lignes.size(); ++i) {
+    EXPECT_TRUE(lignes[i].startsWith(QByteArray::number(i) + ".) ")) << lignes[i].constData();
+  }
 }
 
 TEST(DonneEstAdministrateur, EffectiveUserDecides) {
   EXPECT_EQ(DonneEstAdministrateur(), geteuid() == 0);
-  if (geteuid() != 0) GTEST_SKIP() << "needs the superuser";
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "needs the superuser";
+  }
   // Nothing depends on finding a program on the search path.
   {
     VariableTemporaire chemin("PATH", QByteArray());
@@ -244,7 +261,9 @@ TEST(DonneValeurFichierProcStatus, LineByLineValuesInBytes) {
       {"", -1},
       {"Vm", -1},
   };
-  for (Cas const& c : cas) EXPECT_EQ(DonneValeurFichierProcStatus(c.cle, fichier), c.valeur) << c.cle;
+  for (Cas const& c : cas) {
+    EXPECT_EQ(DonneValeurFichierProcStatus(c.cle, fichier), c.valeur) << c.cle;
+  }
   EXPECT_EQ(DonneValeurFichierProcStatus("VmPeak", dossier.filePath(QStringLiteral("absent"))), -1);
 }
 

@@ -10,11 +10,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <future>
-#include <unistd.h>
 
 #include "OutilsTestsNoyau.h"
 
@@ -46,7 +46,8 @@ TEST(DonneNomApplication, DottedNameInALongUtf8Folder) {
   QProcess processus;
   processus.start(programme, {});
   ASSERT_TRUE(processus.waitForFinished());
-  EXPECT_EQ(QString::fromUtf8(processus.readAllStandardOutput()), QStringLiteral("a\n") + profond + QStringLiteral("\n"));
+  EXPECT_EQ(QString::fromUtf8(processus.readAllStandardOutput()),
+            QStringLiteral("a\n") + profond + QStringLiteral("\n"));
 }
 
 TEST(EstOS64Bits, SixtyFourBitBuild) {
@@ -128,7 +129,8 @@ TEST(DonneChaineAleatoire, LengthAndAlphabet) {
   ASSERT_EQ(longue.size(), 4001);
   QSet<QChar> vus;
   for (QChar c : longue) {
-    ASSERT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) << static_cast<int>(c.unicode());
+    ASSERT_TRUE((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))
+        << static_cast<int>(c.unicode());
     vus.insert(c);
   }
   EXPECT_EQ(vus.size(), 62);
@@ -147,13 +149,14 @@ TEST(DonneVersionQt, RunningVersionAndComparison) {
   struct Cas {
     int majeur, mineur, revision, resultat;
   } const cas[] = {
-      {majeur, mineur, -1, 0},           {majeur, mineur, revision, 0},       {majeur, mineur, revision + 1, -1},
-      {majeur, mineur, revision - 1, 1}, {majeur, mineur - 1, 99, 1},         {majeur, mineur + 1, -1, -1},
+      {majeur, mineur, -1, 0},           {majeur, mineur, revision, 0}, {majeur, mineur, revision + 1, -1},
+      {majeur, mineur, revision - 1, 1}, {majeur, mineur - 1, 99, 1},   {majeur, mineur + 1, -1, -1},
       {majeur - 1, 99, 99, 1},           {majeur + 1, 0, 0, -1},
   };
-  for (Cas const& c : cas)
+  for (Cas const& c : cas) {
     EXPECT_EQ(Qt4::CompareVersionQt(c.majeur, c.mineur, c.revision), c.resultat)
         << c.majeur << "." << c.mineur << "." << c.revision;
+  }
 }
 
 TEST(DonneTypeEvenement, Qt48Names) {
@@ -161,15 +164,19 @@ TEST(DonneTypeEvenement, Qt48Names) {
     int valeur;
     char const* nom;
   } const cas[] = {
-      {0, "None"},          {1, "Timer"},          {70, "ChildInserted"},     {94, "OkRequest"},
+      {0, "None"},          {1, "Timer"},           {70, "ChildInserted"},   {94, "OkRequest"},
       {132, "WinEventAct"}, {177, "MacSizeChange"}, {189, "UngrabKeyboard"}, {15, "Inconnu"},
-      {16, "Inconnu"},      {20, "Inconnu"},       {190, "Inconnu"},          {1000, "Inconnu"},
+      {16, "Inconnu"},      {20, "Inconnu"},        {190, "Inconnu"},        {1000, "Inconnu"},
   };
-  for (Cas const& c : cas)
+  for (Cas const& c : cas) {
     EXPECT_EQ(Qt4::DonneTypeEvenement(static_cast<QEvent::Type>(c.valeur)), QString::fromLatin1(c.nom)) << c.valeur;
+  }
   int connus = 0;
-  for (int valeur = -10; valeur < 70000; ++valeur)
-    if (Qt4::DonneTypeEvenement(static_cast<QEvent::Type>(valeur)) != QLatin1String("Inconnu")) ++connus;
+  for (int valeur = -10; valeur < 70000; ++valeur) {
+    if (Qt4::DonneTypeEvenement(static_cast<QEvent::Type>(valeur)) != QLatin1String("Inconnu")) {
+      ++connus;
+    }
+  }
   EXPECT_EQ(connus, 128);
 }
 
@@ -177,9 +184,10 @@ TEST(DebugByteArray, SixteenBytesALine) {
   EXPECT_EQ(Qt4::DebugByteArray(QByteArray("\x00\xab", 2)), QStringLiteral(" 00 ab"));
   EXPECT_EQ(Qt4::DebugByteArray(QByteArray()), QString());
   QByteArray dixSept;
-  for (int i = 0; i < 17; ++i) dixSept.append(static_cast<char>(i * 15));
-  EXPECT_EQ(Qt4::DebugByteArray(dixSept),
-            QStringLiteral(" 00 0f 1e 2d 3c 4b 5a 69 78 87 96 a5 b4 c3 d2 e1\n f0"));
+  for (int i = 0; i < 17; ++i) {
+    dixSept.append(static_cast<char>(i * 15));
+  }
+  EXPECT_EQ(Qt4::DebugByteArray(dixSept), QStringLiteral(" 00 0f 1e 2d 3c 4b 5a 69 78 87 96 a5 b4 c3 d2 e1\n f0"));
   EXPECT_TRUE(Qt4::DebugByteArray(dixSept.left(16)).endsWith(QLatin1Char('\n')));
 }
 

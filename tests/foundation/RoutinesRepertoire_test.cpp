@@ -21,8 +21,9 @@ namespace {
 
 QStringList EnTextes(QList<UniChaine> const& liste) {
   QStringList textes;
-  for (UniChaine const& element : liste)
+  for (UniChaine const& element : liste) {
     textes << QString(element);
+  }
   return textes;
 }
 
@@ -225,8 +226,9 @@ TEST(RoutinesRepertoire, DossierDuBureau) {
     for (Cas const& c : cas) {
       SCOPED_TRACE(std::string(c.contenu ? c.contenu : "(no file)") + (configurationAilleurs ? " elsewhere" : ""));
       QFile::remove(configuration + "/user-dirs.dirs");
-      if (c.contenu)
+      if (c.contenu) {
         EcrisFichier(configuration + "/user-dirs.dirs", c.contenu);
+      }
       EXPECT_EQ(QString(RoutinesRepertoire::DonneDossierBureauUtilisateur()), c.attendu);
     }
   }
@@ -270,8 +272,7 @@ TEST(RoutinesRepertoire, NomsTemporaires) {
   UniChaine second;
   RoutinesRepertoire::DonneNomFichierTemporaire(premier, QString("pre-"), QString(".suf"));
   RoutinesRepertoire::DonneNomFichierTemporaire(second, QString("pre-"), QString(".suf"));
-  QRegularExpression const forme("^" + QRegularExpression::escape(QDir::tempPath() + "/pre-") +
-                                 "[0-9a-f]{32}\\.suf$");
+  QRegularExpression const forme("^" + QRegularExpression::escape(QDir::tempPath() + "/pre-") + "[0-9a-f]{32}\\.suf$");
   EXPECT_TRUE(forme.match(premier).hasMatch()) << QString(premier).toStdString();
   EXPECT_TRUE(forme.match(second).hasMatch()) << QString(second).toStdString();
   EXPECT_NE(QString(premier), QString(second));
@@ -283,7 +284,7 @@ TEST(RoutinesRepertoire, NomsTemporaires) {
 }
 
 class RoutinesRepertoireEffacement : public testing::Test {
-protected:
+ protected:
   QTemporaryDir dossier;
   QString const garde = "Calvoria8.MiseAJour_Temporaire";
   QString const cible = dossier.path() + "/Calvoria8.MiseAJour_Temporaire";
@@ -329,7 +330,8 @@ TEST_F(RoutinesRepertoireEffacement, GardeRefuseSansLancerLeProgramme) {
 }
 
 TEST_F(RoutinesRepertoireEffacement, CheminManquantNeLancePasLeProgramme) {
-  EXPECT_TRUE(RoutinesRepertoire::EffaceRecursivementAvecProgramme(temoin, dossier.path() + "/manquant" + garde, garde));
+  EXPECT_TRUE(
+      RoutinesRepertoire::EffaceRecursivementAvecProgramme(temoin, dossier.path() + "/manquant" + garde, garde));
   EXPECT_FALSE(QFileInfo::exists(temoin + ".arguments"));
 }
 
@@ -422,7 +424,8 @@ TEST(RoutinesRepertoire, CopieRecursiveArguments) {
   QTemporaryDir dossier;
   QString const temoin = CreeProgrammeTemoin(dossier.path(), "exit 0");
   UniChaine details;
-  EXPECT_TRUE(RoutinesRepertoire::CopieRecursivementAvecProgramme(temoin, QString("-src dir"), QString("-dst"), details));
+  EXPECT_TRUE(
+      RoutinesRepertoire::CopieRecursivementAvecProgramme(temoin, QString("-src dir"), QString("-dst"), details));
   EXPECT_EQ(ArgumentsDuTemoin(temoin), (QStringList{"-a", "--", "-src dir", "-dst"}));
   QString const echoue = CreeProgrammeTemoin(dossier.path(), "exit 3", "echoue");
   EXPECT_FALSE(RoutinesRepertoire::CopieRecursivementAvecProgramme(echoue, QString("a"), QString("b"), details));
@@ -431,7 +434,7 @@ TEST(RoutinesRepertoire, CopieRecursiveArguments) {
 }
 
 class RoutinesRepertoireListes : public testing::Test {
-protected:
+ protected:
   QTemporaryDir dossier;
   QString racine;
 
@@ -464,10 +467,18 @@ TEST_F(RoutinesRepertoireListes, ListeAvecLimites) {
   };
   QStringList const tout{"*"};
   Cas const cas[] = {
-      {"everything", true, 10, 100, tout,
+      {"everything",
+       true,
+       10,
+       100,
+       tout,
        {".cache", "a.txt", "B.txt", ".cachay", "Sub", "sub2", ".cachay/h", "Sub/x.txt", "Sub/deep", "Sub/deep/y.txt",
         "sub2/z.dat"}},
-      {"files only", false, 10, 100, tout,
+      {"files only",
+       false,
+       10,
+       100,
+       tout,
        {".cache", "a.txt", "B.txt", ".cachay/h", "Sub/x.txt", "Sub/deep/y.txt", "sub2/z.dat"}},
       {"depth 0", true, 0, 100, tout, {".cache", "a.txt", "B.txt", ".cachay", "Sub", "sub2"}},
       {"depth 1", false, 1, 100, tout, {".cache", "a.txt", "B.txt", ".cachay/h", "Sub/x.txt", "sub2/z.dat"}},
@@ -480,11 +491,12 @@ TEST_F(RoutinesRepertoireListes, ListeAvecLimites) {
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.nom);
     EXPECT_EQ(EnTextes(RoutinesRepertoire::ListeTousLesFichiers(racine, c.avecDossiers, c.profondeur, c.maximum, false,
-                                                                 c.filtres)),
+                                                                c.filtres)),
               c.attendu);
   }
-  EXPECT_EQ(EnTextes(RoutinesRepertoire::ListeTousLesFichiers(racine, false, 0, 100, false, UniChaine(QString("*.txt")))),
-            (QStringList{"a.txt", "B.txt"}));
+  EXPECT_EQ(
+      EnTextes(RoutinesRepertoire::ListeTousLesFichiers(racine, false, 0, 100, false, UniChaine(QString("*.txt")))),
+      (QStringList{"a.txt", "B.txt"}));
 }
 
 TEST_F(RoutinesRepertoireListes, ListeAvecLimitesRefuseLaRacine) {
@@ -498,8 +510,9 @@ TEST_F(RoutinesRepertoireListes, ListeSansLimites) {
   EXPECT_EQ(EnTextes(RoutinesRepertoire::ListeTousLesFichiers(racine, true, false, true, UniChaine(QString("*")))),
             (QStringList{".cache", "a.txt", "B.txt", ".cachay", "Sub", "sub2", ".cachay/h", "Sub/x.txt", "Sub/deep",
                          "Sub/deep/y.txt", "sub2/z.dat"}));
-  EXPECT_EQ(EnTextes(RoutinesRepertoire::ListeTousLesFichiers(racine, false, false, false, UniChaine(QString("*.txt")))),
-            (QStringList{"a.txt", "B.txt"}));
+  EXPECT_EQ(
+      EnTextes(RoutinesRepertoire::ListeTousLesFichiers(racine, false, false, false, UniChaine(QString("*.txt")))),
+      (QStringList{"a.txt", "B.txt"}));
 
   // With links followed, the link back to the top is listed but not entered again.
   QStringList const avecLiens =

@@ -25,8 +25,9 @@ namespace {
 // A root folder holding the release files.
 struct RacineRelease {
   explicit RacineRelease(std::map<std::string, QByteArray> const& fichiers) {
-    for (auto const& [chemin, contenu] : fichiers)
+    for (auto const& [chemin, contenu] : fichiers) {
       EcrisFichier(dossier.filePath(QString::fromStdString(chemin)), contenu);
+    }
   }
   QString Chemin() const { return dossier.path(); }
   QTemporaryDir dossier;
@@ -46,7 +47,9 @@ struct OutilsSurChemin {
 // Waits for the child that the routine started and answers its exit status.
 int AttendsFils(int fils) {
   QDeadlineTimer const limite(20000);
-  while (Noyau::ProcessusFilsExisteToujours(fils) && !limite.hasExpired()) QThread::msleep(5);
+  while (Noyau::ProcessusFilsExisteToujours(fils) && !limite.hasExpired()) {
+    QThread::msleep(5);
+  }
   return limite.hasExpired() ? -1 : 0;
 }
 
@@ -63,18 +66,24 @@ TEST(DonneDistributionLinux, ReleaseFiles) {
       {"Fedora Core", {{"etc/fedora-release", "Fedora Core release 6 (Zod)\n"}}, 1, 6 * 65536},
       {"Fedora short", {{"etc/fedora-release", "Fedora release"}}, 1, 0},
       {"Fedora unmarked", {{"etc/fedora-release", "Rawhide 40.1\n"}}, 1, 0},
-      {"Fedora before SuSE", {{"etc/fedora-release", "Fedora release 9\n"}, {"etc/SuSE-release", "VERSION = 11\n"}},
-       1, 9 * 65536},
+      {"Fedora before SuSE",
+       {{"etc/fedora-release", "Fedora release 9\n"}, {"etc/SuSE-release", "VERSION = 11\n"}},
+       1,
+       9 * 65536},
       {"SLED",
        {{"etc/SuSE-release", "SUSE Linux Enterprise Desktop 11 (x86_64)\nVERSION = 11\nPATCHLEVEL = 1\n"}},
-       2, 11 * 65536},
-      {"openSUSE", {{"etc/SuSE-release", "openSUSE 11.4 (x86_64)\nVERSION = 11.4\nCODENAME = Celadon\n"}}, 3,
+       2,
+       11 * 65536},
+      {"openSUSE",
+       {{"etc/SuSE-release", "openSUSE 11.4 (x86_64)\nVERSION = 11.4\nCODENAME = Celadon\n"}},
+       3,
        11 * 65536 + 4},
       {"SuSE unmarked", {{"etc/SuSE-release", "SuSE\n"}}, 3, 0},
       {"Ubuntu",
        {{"etc/debian_version", "wheezy/sid\n"},
         {"etc/lsb-release", "DISTRIB_ID=Ubuntu\nDISTRIB_RELEASE=12.04\nDISTRIB_CODENAME=precise\n"}},
-       4, 12 * 65536 + 4},
+       4,
+       12 * 65536 + 4},
       {"Ubuntu without release", {{"etc/debian_version", "x\n"}, {"etc/lsb-release", "DISTRIB_ID=Ubuntu\n"}}, 4, 0},
       {"Debian", {{"etc/debian_version", "12.4\n"}, {"etc/lsb-release", "DISTRIB_ID=Debian\n"}}, 0, 0},
       {"Ubuntu without debian_version", {{"etc/lsb-release", "DISTRIB_ID=Ubuntu\nDISTRIB_RELEASE=12.04\n"}}, 0, 0},
@@ -82,7 +91,8 @@ TEST(DonneDistributionLinux, ReleaseFiles) {
        {{"etc/debian_version", "x\n"},
         {"etc/lsb-release", "DISTRIB_ID=Debian\n"},
         {"etc/mandriva-release", "Mandriva Linux release 2010.2 (Official) for x86_64\n"}},
-       6, 2010 * 65536 + 2},
+       6,
+       2010 * 65536 + 2},
       {"Mandriva unmarked", {{"etc/mandriva-release", "Mandriva\n"}}, 6, 0},
       {"nothing", {}, 0, 0},
   };
@@ -97,8 +107,8 @@ TEST(DonneDistributionLinux, ReleaseFiles) {
 }
 
 TEST(DonneContenuFichierEtcRelease, FirstReleaseFileThatExists) {
-  RacineRelease const racine({{"etc/debian_version", "12.4\n"},
-                              {"etc/lsb-release", QByteArray("DISTRIB_ID=Caf\xe9\nZ\0apr\xe8s", 22)}});
+  RacineRelease const racine(
+      {{"etc/debian_version", "12.4\n"}, {"etc/lsb-release", QByteArray("DISTRIB_ID=Caf\xe9\nZ\0apr\xe8s", 22)}});
   EXPECT_EQ(Noyau::DonneContenuFichierEtcRelease(racine.Chemin()), QStringLiteral("DISTRIB_ID=Caf\u00e9\nZ"));
   RacineRelease const knoppix({{"knoppix_version", "7.2\n"}, {"etc/yellowdog-release", "y\n"}});
   EXPECT_EQ(Noyau::DonneContenuFichierEtcRelease(knoppix.Chemin()), QStringLiteral("7.2\n"));
@@ -109,8 +119,8 @@ TEST(DonneContenuFichierEtcRelease, FirstReleaseFileThatExists) {
 
 TEST(DonneContenuFichierEtcReleaseEnListe, ValuesOrWholeLines) {
   QByteArray const longue(1500, 'x');
-  RacineRelease const racine({{"etc/lsb-release", "DISTRIB_ID=Ubuntu\nsans egal\na=b=c\n=\nnom=\xe9t\xe9\n" + longue +
-                                                      "\nfin"}});
+  RacineRelease const racine(
+      {{"etc/lsb-release", "DISTRIB_ID=Ubuntu\nsans egal\na=b=c\n=\nnom=\xe9t\xe9\n" + longue + "\nfin"}});
   EXPECT_EQ(Noyau::DonneContenuFichierEtcReleaseEnListe(racine.Chemin()),
             (QStringList{QStringLiteral("Ubuntu\n"), QStringLiteral("sans egal\n"), QStringLiteral("b"),
                          QStringLiteral("\n"), QStringLiteral("\u00e9t\u00e9\n"), QString(1023, QLatin1Char('x')),
@@ -148,7 +158,9 @@ TEST(ChercheCheminFureteur, KonquerorOnlyWhenNothingElse) {
   for (Cas const& c : cas) {
     OutilsSurChemin outils;
     VariableTemporaire kde("KDE_FULL_SESSION", c.kde);
-    for (char const* nom : c.installes) outils.Ajoute(nom);
+    for (char const* nom : c.installes) {
+      outils.Ajoute(nom);
+    }
     QString const attendu = c.attendu ? outils.dossier.filePath(QString::fromLatin1(c.attendu)) : QString();
     EXPECT_EQ(Noyau::ChercheCheminFureteur(), attendu) << c.nom;
   }
@@ -186,9 +198,9 @@ TEST(Ping, ExitStatusOfPing) {
   QTemporaryDir dossier;
   QString const trace = dossier.filePath(QStringLiteral("trace"));
   // Answers for 127.0.0.1 only, and leaves its arguments behind.
-  QByteArray const ping = QFile::encodeName(EcrisScript(
-      dossier.path(), QStringLiteral("ping"),
-      "printf '%s ' \"$@\" > '" + QFile::encodeName(trace) + "'\n[ \"$4\" = 127.0.0.1 ]\n"));
+  QByteArray const ping = QFile::encodeName(
+      EcrisScript(dossier.path(), QStringLiteral("ping"),
+                  "printf '%s ' \"$@\" > '" + QFile::encodeName(trace) + "'\n[ \"$4\" = 127.0.0.1 ]\n"));
 
   char local[] = "127.0.0.1";
   EXPECT_TRUE(Noyau::Ping(local, ping.constData()));
@@ -217,7 +229,9 @@ TEST(Ping, MissingProgramEndsTheChildAtOnce) {
 }
 
 TEST(Ping, LoopbackAnswers) {
-  if (!QFile::exists(QStringLiteral("/bin/ping"))) GTEST_SKIP() << "/bin/ping is not installed";
+  if (!QFile::exists(QStringLiteral("/bin/ping"))) {
+    GTEST_SKIP() << "/bin/ping is not installed";
+  }
   char local[] = "127.0.0.1";
   EXPECT_TRUE(Noyau::Ping(local));
 }
@@ -267,7 +281,9 @@ TEST(ajouteDroitEcriture, ChildAddsWriteForEveryone) {
 }
 
 TEST(ReduirePrioriteIO, OwnProcessBecomesIdle) {
-  if (!Noyau::CommandeExiste(QStringLiteral("ionice"))) GTEST_SKIP() << "ionice is not installed";
+  if (!Noyau::CommandeExiste(QStringLiteral("ionice"))) {
+    GTEST_SKIP() << "ionice is not installed";
+  }
   // The class stays with the process: this runs in a process of its own.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -24,10 +24,12 @@ bool TravailleJusquA(Lecture lecture, std::int64_t ecart) {
   std::atomic<std::uint64_t> calcul{1};
   auto const limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < limite) {
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 100000; ++i) {
       calcul = calcul * 6364136223846793005ULL + 1;
-    if (lecture() - depart >= ecart)
+    }
+    if (lecture() - depart >= ecart) {
       return true;
+    }
   }
   return false;
 }
@@ -41,8 +43,9 @@ TEST(RoutinesTemps, TempsAbsoluCompteDepuisLeDebutDeLaSeconde) {
     std::uint64_t const avant = MillisecondesDansLaSeconde();
     std::uint64_t const lecture = DonneTempsAbsolu(1000) % 1000;
     std::uint64_t const apres = MillisecondesDansLaSeconde();
-    if (apres < avant)
+    if (apres < avant) {
       continue;  // the second turned over between the readings
+    }
     EXPECT_GE(lecture, avant);
     EXPECT_LE(lecture, apres);
     return;

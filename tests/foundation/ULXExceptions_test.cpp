@@ -11,7 +11,9 @@ namespace {
 
 using namespace ulx::exceptions;
 
-QString Q(UniChaine const& texte) { return texte; }
+QString Q(UniChaine const& texte) {
+  return texte;
+}
 
 struct Textes {
   char const* nom;
@@ -34,8 +36,8 @@ TEST(ULXExceptions, EveryClassCarriesItsTexts) {
       {"OperationInvalide", [] { return OperationInvalide(); }, "L'opération est invalide", ""},
       {"PointeurInvalide", [] { return PointeurInvalide(); }, "Violation d'accès à la mémoire.", ""},
       {"ExceptionX11", [] { return ExceptionX11(977); }, "Opération illégale sur la fenêtre X11 # 977", ""},
-      {"ExceptionApiDBus", [] { return ExceptionApiDBus(QStringLiteral("appel refusé"), -5); },
-       "Exception API DBus.", "appel refusé : code -5"},
+      {"ExceptionApiDBus", [] { return ExceptionApiDBus(QStringLiteral("appel refusé"), -5); }, "Exception API DBus.",
+       "appel refusé : code -5"},
       {"ExceptionModuleCalvoria", [] { return ExceptionModuleCalvoria(); }, "", ""},
   };
   for (auto const& c : cas) {
@@ -80,7 +82,8 @@ TEST(ULXExceptions, SubstitutedTextsKeepTheirMarkers) {
   QDBusError const erreur(QDBusError::Failed, QStringLiteral("raté %1"));
   QString const type = QString::number(static_cast<int>(QDBusError::Failed));
   ExceptionDBus const e(ExceptionDBus::kEnregistrementObjet, QStringLiteral("objet%2%3"), erreur);
-  EXPECT_EQ(Q(e.Explication()), "Erreur " + type + QString::fromUtf8(" a l'enregistrement de l'objet objet%2%3 : raté %1"));
+  EXPECT_EQ(Q(e.Explication()),
+            "Erreur " + type + QString::fromUtf8(" a l'enregistrement de l'objet objet%2%3 : raté %1"));
   EXPECT_EQ(Q(ExceptionApiDBus(QStringLiteral("texte %2"), 4).Explication()), "texte %2 : code 4");
 }
 

@@ -12,9 +12,13 @@
 
 namespace {
 
-InfoUniCaractere const& Info(unsigned short u) { return gInfoUniCaractere[u]; }
+InfoUniCaractere const& Info(unsigned short u) {
+  return gInfoUniCaractere[u];
+}
 
-bool A(unsigned short u, int octet, unsigned char bit) { return (Info(u).drapeaux[octet] & bit) != 0; }
+bool A(unsigned short u, int octet, unsigned char bit) {
+  return (Info(u).drapeaux[octet] & bit) != 0;
+}
 
 // The counts leave out the units inside the ranges that UnicodeData.txt gives by their first and last
 // lines (the surrogates and the private use area carry no flag, so they need no exclusion).
@@ -25,20 +29,26 @@ bool EstDansUnePlage(unsigned u) {
 int Compte(int octet, unsigned char bit) {
   int n = 0;
   for (unsigned u = 0; u < kNbUnitesUniCaractere; ++u) {
-    if (!EstDansUnePlage(u) && A(static_cast<unsigned short>(u), octet, bit)) ++n;
+    if (!EstDansUnePlage(u) && A(static_cast<unsigned short>(u), octet, bit)) {
+      ++n;
+    }
   }
   return n;
 }
 
 std::vector<unsigned short> ListeDuPool(unsigned short offset) {
   std::vector<unsigned short> liste;
-  for (unsigned i = offset; gListesCaracteresInfoExpansion[i] != 0; ++i) liste.push_back(gListesCaracteresInfoExpansion[i]);
+  for (unsigned i = offset; gListesCaracteresInfoExpansion[i] != 0; ++i) {
+    liste.push_back(gListesCaracteresInfoExpansion[i]);
+  }
   return liste;
 }
 
 InfoExpansionUniCaractere const* Expansion(unsigned short u) {
   for (auto const& e : gInfoExpansionUniCaractere) {
-    if (e.unite == u) return &e;
+    if (e.unite == u) {
+      return &e;
+    }
   }
   return nullptr;
 }
@@ -113,7 +123,9 @@ TEST(TableUniCaractere, WordSeparatorsAreExactlyTheList) {
   EXPECT_EQ(UniCaractere::DonneCarsSeparateurMots(), gListeSeparateurMots);
   std::vector<unsigned short> marques;
   for (unsigned u = 0; u < kNbUnitesUniCaractere; ++u) {
-    if (A(static_cast<unsigned short>(u), 0, kSeparateurMot)) marques.push_back(static_cast<unsigned short>(u));
+    if (A(static_cast<unsigned short>(u), 0, kSeparateurMot)) {
+      marques.push_back(static_cast<unsigned short>(u));
+    }
   }
   EXPECT_TRUE(std::equal(attendus.begin(), attendus.end(), marques.begin(), marques.end()));
 }
@@ -127,11 +139,19 @@ TEST(TableUniCaractere, TypographicFormsFoldBlanksApostrophesAndDashes) {
   for (unsigned v = 0; v < kNbUnitesUniCaractere; ++v) {
     auto const u = static_cast<unsigned short>(v);
     unsigned short attendue = u;
-    if (u != 0x0020 && A(u, 0, kBlanc)) attendue = 0x0020;
-    if (apostrophes.count(u)) attendue = 0x0027;
-    if (traits.count(u)) attendue = 0x002D;
+    if (u != 0x0020 && A(u, 0, kBlanc)) {
+      attendue = 0x0020;
+    }
+    if (apostrophes.count(u)) {
+      attendue = 0x0027;
+    }
+    if (traits.count(u)) {
+      attendue = 0x002D;
+    }
     EXPECT_EQ(Info(u).typographique, attendue) << Hex(u);
-    if (Info(u).typographique != u) ++differentes;
+    if (Info(u).typographique != u) {
+      ++differentes;
+    }
   }
   EXPECT_EQ(differentes, 48);
 }
@@ -204,12 +224,16 @@ TEST(TableUniCaractere, MappingsAndCategoriesOfUnicode600) {
   EXPECT_EQ(Info(0x00A0).base, 0x0020);
   EXPECT_EQ(Info(0xAC00).base, 0xAC00);
   // Categories as 6.0.0 has them.
-  for (unsigned short u : {0x00AA, 0x00BA}) EXPECT_TRUE(A(u, 2, kLettreMinuscule)) << Hex(u);
+  for (unsigned short u : {0x00AA, 0x00BA}) {
+    EXPECT_TRUE(A(u, 2, kLettreMinuscule)) << Hex(u);
+  }
   for (unsigned short u : {0x13A0, 0x13F4, 0x1885, 0x1886}) {
     EXPECT_TRUE(A(u, 1, kLettre) && !A(u, 1, kLettreMajuscule) && !A(u, 2, kLettreMinuscule)) << Hex(u);
     EXPECT_EQ(Info(u).minuscule, u) << Hex(u);
   }
-  for (unsigned short u : {0x2308, 0x230B}) EXPECT_EQ(Info(u).drapeaux[1], 0) << Hex(u);
+  for (unsigned short u : {0x2308, 0x230B}) {
+    EXPECT_EQ(Info(u).drapeaux[1], 0) << Hex(u);
+  }
   for (unsigned short u : {0x3400, 0x4DB5, 0x4E2D, 0x9FCB, 0xAC00, 0xD7A3}) {
     EXPECT_TRUE(std::equal(std::begin(Info(u).drapeaux), std::end(Info(u).drapeaux),
                            std::array<unsigned char, 4>{0x00, 0xA0, 0x11, 0x00}.begin()))
@@ -223,8 +247,8 @@ TEST(TableUniCaractere, MappingsAndCategoriesOfUnicode600) {
 TEST(TableUniCaractere, PunctuationBlankAndBreakEdgeCases) {
   for (unsigned short u : {0x2013, 0x2014}) {
     EXPECT_EQ(Info(u).typographique, u);
-    EXPECT_TRUE(std::all_of(std::begin(Info(u).drapeaux), std::end(Info(u).drapeaux),
-                            [](unsigned char d) { return d == 0; }));
+    EXPECT_TRUE(
+        std::all_of(std::begin(Info(u).drapeaux), std::end(Info(u).drapeaux), [](unsigned char d) { return d == 0; }));
   }
   EXPECT_EQ(Info(0x2012).typographique, 0x002D);
   for (unsigned short u : {0x005B, 0x005D}) {
@@ -278,8 +302,12 @@ TEST(TableUniCaractere, ListsFollowTheRecords) {
   std::vector<std::vector<unsigned short>> casses(kNbUnitesUniCaractere);
   for (unsigned v = 0; v < kNbUnitesUniCaractere; ++v) {
     auto const u = static_cast<unsigned short>(v);
-    if (A(u, 1, kLettre) && Info(u).base != u) accents[Info(u).base].push_back(u);
-    if (Info(u).minuscule != u && A(Info(u).minuscule, 2, kLettreMinuscule)) casses[Info(u).minuscule].push_back(u);
+    if (A(u, 1, kLettre) && Info(u).base != u) {
+      accents[Info(u).base].push_back(u);
+    }
+    if (Info(u).minuscule != u && A(Info(u).minuscule, 2, kLettreMinuscule)) {
+      casses[Info(u).minuscule].push_back(u);
+    }
   }
   std::size_t enregistrements = 0;
   for (unsigned v = 0; v < kNbUnitesUniCaractere; ++v) {
@@ -304,8 +332,10 @@ TEST(TableUniCaractere, ListsOfTellingUnits) {
     bool accents;
     std::vector<unsigned short> liste;
   } const cas[] = {
-      {0x0041, true, {0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x0100, 0x0102, 0x0104, 0x01CD, 0x0200,
-                      0x0202, 0x0226, 0x1D2C, 0x1E00, 0x1EA0, 0x1EA2, 0xFF21}},
+      {0x0041,
+       true,
+       {0x00C0, 0x00C1, 0x00C2, 0x00C3, 0x00C4, 0x00C5, 0x0100, 0x0102, 0x0104, 0x01CD, 0x0200, 0x0202, 0x0226, 0x1D2C,
+        0x1E00, 0x1EA0, 0x1EA2, 0xFF21}},
       {0x00DC, true, {0x01D5, 0x01D7, 0x01D9, 0x01DB}},
       {0x0069, false, {0x0049, 0x0130}},
       {0x006B, false, {0x004B, 0x212A}},
@@ -341,7 +371,9 @@ TEST(TableUniCaractere, SideTables) {
 
 std::vector<unsigned short> Contenu(ulx::ListeT<unsigned short, 2, 1, unsigned long> const& liste) {
   std::vector<unsigned short> contenu;
-  for (auto it = liste.DonneIterateur(); !it.EstALaFin(); it.Avance()) contenu.push_back(it.Objet());
+  for (auto it = liste.DonneIterateur(); !it.EstALaFin(); it.Avance()) {
+    contenu.push_back(it.Objet());
+  }
   return contenu;
 }
 
@@ -363,10 +395,8 @@ TEST(UniCaractere, LigatureLettersAsFarAsTheBufferGoes) {
     unsigned long taille;
     std::array<unsigned short, 4> attendu;
   } const cas[] = {
-      {4, {0x0073, 0x007A, 0, 0xFFFF}},
-      {3, {0x0073, 0x007A, 0, 0xFFFF}},
-      {2, {0x0073, 0x007A, 0xFFFF, 0xFFFF}},
-      {1, {0x0073, 0xFFFF, 0xFFFF, 0xFFFF}},
+      {4, {0x0073, 0x007A, 0, 0xFFFF}},      {3, {0x0073, 0x007A, 0, 0xFFFF}},
+      {2, {0x0073, 0x007A, 0xFFFF, 0xFFFF}}, {1, {0x0073, 0xFFFF, 0xFFFF, 0xFFFF}},
       {0, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}},
   };
   for (auto const& c : cas) {
@@ -424,11 +454,7 @@ TEST(UniCaractere, AccentVariants) {
     unsigned short unite;
     std::vector<unsigned short> attendu;
   } const cas[] = {
-      {0x01D5, {0x01D7, 0x01D9, 0x01DB, 0x00DC}},
-      {0x0041, accentsDeA},
-      {0x00C0, sansC0},
-      {0x0031, {}},
-      {0x0378, {}},
+      {0x01D5, {0x01D7, 0x01D9, 0x01DB, 0x00DC}}, {0x0041, accentsDeA}, {0x00C0, sansC0}, {0x0031, {}}, {0x0378, {}},
   };
   for (auto const& c : cas) {
     EXPECT_EQ(Contenu(UniCaractere::DonneCarsAccentsEquivalents(c.unite)), c.attendu) << Hex(c.unite);

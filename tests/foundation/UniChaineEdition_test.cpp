@@ -29,12 +29,14 @@ TEST(UniChaineEdition, SubstringClamping) {
     std::u16string attendu;
   };
   Cas const cas[] = {
-      {-3, 2, u"ab"}, {5, 1, u""}, {6, 1, u""}, {2, -1, u"cde"}, {2, 99, u"cde"},
-      {1, 2, u"bc"},  {0, 0, u""}, {4, 1, u"e"}, {INT_MIN, INT_MAX, u"abcde"},
+      {-3, 2, u"ab"},  {5, 1, u""},     {6, 1, u""},
+      {2, -1, u"cde"}, {2, 99, u"cde"}, {1, 2, u"bc"},
+      {0, 0, u""},     {4, 1, u"e"},    {INT_MIN, INT_MAX, u"abcde"},
   };
   UniChaine const texte = Depuis(u"abcde");
-  for (Cas const& c : cas)
+  for (Cas const& c : cas) {
     EXPECT_EQ(Unites(texte.SousChaine(c.debut, c.n)), c.attendu) << c.debut << " " << c.n;
+  }
 }
 
 TEST(UniChaineEdition, EditsInPlace) {
@@ -72,8 +74,8 @@ TEST(UniChaineEdition, EditsInPlace) {
       {"replace beyond the end", u"abc", [](UniChaine& s) { s.Remplace(4, 0, Depuis(u"d")); }, u"abc"},
       {"replace before the start", u"abc", [](UniChaine& s) { s.Remplace(-1, 1, Depuis(u"d")); }, u"abc"},
       {"replace a range by the text", u"abc", [](UniChaine& s) { s.Remplace(1, 1, s); }, u"aabcc"},
-      {"whole words", u"le lexique, le",
-       [](UniChaine& s) { s.RemplaceMotEntier(Depuis(u"le"), Depuis(u"la")); }, u"la lexique, la"},
+      {"whole words", u"le lexique, le", [](UniChaine& s) { s.RemplaceMotEntier(Depuis(u"le"), Depuis(u"la")); },
+       u"la lexique, la"},
       {"whole word in its replacement", u"le le",
        [](UniChaine& s) { s.RemplaceMotEntier(Depuis(u"le"), Depuis(u"le le")); }, u"le le le le"},
       {"empty whole word", u"a b", [](UniChaine& s) { s.RemplaceMotEntier(Depuis(u""), Depuis(u"x")); }, u"a b"},
@@ -314,8 +316,8 @@ TEST(UniChaineComparaison, StartsAndEndsWith) {
   EXPECT_TRUE(Depuis(u"oeuvre").CommencePar(Depuis(u"\u0152u"), kLigCasse));
   EXPECT_TRUE(Depuis(u"xxc\u0153ur").CommencePar(Depuis(u"coe"), kLig, 2));
   EXPECT_FALSE(Depuis(u"xxc\u0153ur").CommencePar(Depuis(u"coe"), kLig, 9));
-  EXPECT_TRUE(Depuis(u"xx\u00E9t\u00E9").CommencePar(Depuis(u"ET"), UniChaine::kIgnoreAccents | UniChaine::kIgnoreCasse,
-                                                     2));
+  EXPECT_TRUE(
+      Depuis(u"xx\u00E9t\u00E9").CommencePar(Depuis(u"ET"), UniChaine::kIgnoreAccents | UniChaine::kIgnoreCasse, 2));
   EXPECT_FALSE(Depuis(u"xx\u00E9t\u00E9").CommencePar(Depuis(u"et\u00E9s"), UniChaine::kIgnoreAccents, 2));
   EXPECT_TRUE(Depuis(u"abc").CommencePar(Depuis(u"bc"), 0, 1));
   EXPECT_TRUE(Depuis(u"abc").CommencePar(Depuis(u"ab")));

@@ -28,8 +28,9 @@ std::string Texte(UniChaine const& chaine) {
 
 std::vector<std::string> Textes(std::vector<UniChaine> const& chaines) {
   std::vector<std::string> textes;
-  for (UniChaine const& chaine : chaines)
+  for (UniChaine const& chaine : chaines) {
     textes.push_back(Texte(chaine));
+  }
   return textes;
 }
 
@@ -109,7 +110,11 @@ TEST(UniChaineFormat, Conversions) {
   EXPECT_EQ(Formate("%p", static_cast<void*>(nullptr)), "0x0");
   EXPECT_EQ(Formate("é%d€", 1), "é1€");
   EXPECT_EQ(Formate(""), "");
-  EXPECT_EQ(Formate("a\xEF\xBB\xBF" "b%d", 1), "a\xEF\xBB\xBF" "b1");
+  EXPECT_EQ(Formate("a\xEF\xBB\xBF"
+                    "b%d",
+                    1),
+            "a\xEF\xBB\xBF"
+            "b1");
 }
 
 // An unknown conversion appends nothing and leaves its argument for the next one.
@@ -182,8 +187,9 @@ TEST(UniChaineJetons, Jetonise) {
 TEST(UniChaineJetons, JetoniseEnListe) {
   std::list<UniChaine> const jetons = U("b;;a\\;c").JetoniseEnListe(u';', true);
   std::vector<std::string> obtenus;
-  for (UniChaine const& jeton : jetons)
+  for (UniChaine const& jeton : jetons) {
     obtenus.push_back(Texte(jeton));
+  }
   EXPECT_EQ(obtenus, (std::vector<std::string>{"b", "", "a\\", "c"}));
   EXPECT_EQ(U("b;;a").JetoniseEnListe(u';', false).size(), 2u);
 }
@@ -245,7 +251,9 @@ TEST(UniChaineAnalyseur, MarqueLesEspacesFines) {
   int longueur = -1;
   std::unique_ptr<char[]> const simple(U(u"a\u2009b\u202Fc d").CreeCStringPourAnalyseur(longueur));
   EXPECT_EQ(longueur, 7);
-  EXPECT_EQ(std::string(simple.get()), std::string("a\x05" "b\x05" "c d"));
+  EXPECT_EQ(std::string(simple.get()), std::string("a\x05"
+                                                   "b\x05"
+                                                   "c d"));
 
   // After a combining mark the position is the one in the composed text.
   UniChaine const compose = U(u"e\u0301\u2006x\u200A");
@@ -256,7 +264,9 @@ TEST(UniChaineAnalyseur, MarqueLesEspacesFines) {
 }
 
 TEST(UniChaineAnalyseur, ConvertisEspacesAnalyseur) {
-  UniChaine chaine = U("a\x05" "b\x05");
+  UniChaine chaine =
+      U("a\x05"
+        "b\x05");
   EXPECT_EQ(QString(chaine.ConvertisEspacesAnalyseur(0x2009)), Q(u"a\u2009b\u2009"));
 }
 
@@ -296,9 +306,15 @@ TEST(UniChaineTransformations, Blancs) {
     char const* attendu;
   };
   Cas const cas[] = {
-      {"  a\tb\n", " a b\n"}, {"a  \t b", "a b"}, {"a", "a"}, {"", ""},
+      {"  a\tb\n", " a b\n"},
+      {"a  \t b", "a b"},
+      {"a", "a"},
+      {"", ""},
       // A single blank stays one blank; a run of blanks keeps its first and last.
-      {" ", " "},            {"\t", "\t"},     {"  ", "  "}, {"\t \n", "\t\n"},
+      {" ", " "},
+      {"\t", "\t"},
+      {"  ", "  "},
+      {"\t \n", "\t\n"},
   };
   for (auto const& c : cas) {
     UniChaine consolide = U(c.texte);
@@ -378,9 +394,8 @@ TEST(UniChaineTransformations, NettoieHTML) {
     char const* attendu;
   };
   Cas const cas[] = {
-      {"a<b>c</b>", "ac"}, {"мо<i>м</i>о", "момо"}, {"x<a<b>y", "xy"}, {"a<b", "a<b"},
-      {"a>b", "a>b"},      {"<i>x</i><", "x<"},     {"a<b>c<d", "ac<d"}, {"<><>", ""},
-      {"", ""},
+      {"a<b>c</b>", "ac"}, {"мо<i>м</i>о", "момо"}, {"x<a<b>y", "xy"}, {"a<b", "a<b"}, {"a>b", "a>b"},
+      {"<i>x</i><", "x<"}, {"a<b>c<d", "ac<d"},     {"<><>", ""},      {"", ""},
   };
   for (auto const& c : cas) {
     UniChaine chaine = U(c.texte);
@@ -396,8 +411,9 @@ TEST(UniChaineTransformations, DonneEntierHex) {
   Cas const cas[] = {
       {"ff", 255u}, {"", 0u}, {"0x1F", 31u}, {"G1h2", 0x12u}, {"FFFFFFFF1", 0xFFFFFFF1u}, {"dead BEEF", 0xDEADBEEFu},
   };
-  for (auto const& c : cas)
+  for (auto const& c : cas) {
     EXPECT_EQ(U(c.texte).DonneEntierHex(), c.attendu) << c.texte;
+  }
 }
 
 }  // namespace

@@ -90,12 +90,16 @@ TEST(UniChaineEncodage, ByteLengthDoesNotCountTheTerminator) {
     unsigned int longueur;
   };
   Cas const cas[] = {
-      {u"abc", UniChaine::kCodageUTF16, 6},        {u"\u00E9", UniChaine::kCodageUTF8, 2},
-      {u"cafe\u0301", UniChaine::kCodageWinLatin1, 4}, {std::u16string(u"a\0c", 3), UniChaine::kCodageUTF8, 1},
-      {std::u16string(u"a\0c", 3), UniChaine::kCodageWinLatin1, 3}, {u"", UniChaine::kCodageUTF16, 0},
+      {u"abc", UniChaine::kCodageUTF16, 6},
+      {u"\u00E9", UniChaine::kCodageUTF8, 2},
+      {u"cafe\u0301", UniChaine::kCodageWinLatin1, 4},
+      {std::u16string(u"a\0c", 3), UniChaine::kCodageUTF8, 1},
+      {std::u16string(u"a\0c", 3), UniChaine::kCodageWinLatin1, 3},
+      {u"", UniChaine::kCodageUTF16, 0},
   };
-  for (Cas const& c : cas)
+  for (Cas const& c : cas) {
     EXPECT_EQ(Depuis(c.texte).Longueur(c.codage), c.longueur) << int(c.codage);
+  }
 }
 
 TEST(UniChaineEncodage, CallersBufferIsCutAndAlwaysTerminated) {

@@ -32,9 +32,8 @@ TEST(UniChemin, Constantes) {
 
 TEST(UniChemin, AjouteComposant) {
   CasDeux const cas[] = {
-      {"/a", "b", "/a/b"},     {"/a/", "b", "/a/b"}, {"/a/", "///b", "/a/b"}, {"", "/b", "b"},
-      {"a", "", "a/"},         {"", "", ""},         {"/", "b", "/b"},        {"a", "b/c/", "a/b/c/"},
-      {"/é", "ü", "/é/ü"},
+      {"/a", "b", "/a/b"}, {"/a/", "b", "/a/b"}, {"/a/", "///b", "/a/b"}, {"", "/b", "b"},     {"a", "", "a/"},
+      {"", "", ""},        {"/", "b", "/b"},     {"a", "b/c/", "a/b/c/"}, {"/é", "ü", "/é/ü"},
   };
   for (auto const& c : cas) {
     SCOPED_TRACE(std::string(c.chemin) + " + " + c.autre);
@@ -103,7 +102,10 @@ TEST(UniChemin, AjouteExtension) {
 // The point is added in every case, also before an empty extension.
 TEST(UniChemin, DonneChaineEnAjoutantExtension) {
   CasDeux const cas[] = {
-      {"f", "txt", "f.txt"}, {"f", "", "f."}, {"f.", "txt", "f..txt"}, {"", "", "."},
+      {"f", "txt", "f.txt"},
+      {"f", "", "f."},
+      {"f.", "txt", "f..txt"},
+      {"", "", "."},
   };
   for (auto const& c : cas) {
     SCOPED_TRACE(std::string(c.chemin) + " + " + c.autre);
@@ -125,8 +127,9 @@ TEST(UniChemin, DonneLesComposants) {
   for (auto const& c : cas) {
     SCOPED_TRACE(c.chemin);
     std::vector<std::string> obtenus;
-    for (UniChemin const& composant : C(c.chemin).DonneLesComposantsChemin())
+    for (UniChemin const& composant : C(c.chemin).DonneLesComposantsChemin()) {
       obtenus.push_back(Texte(composant));
+    }
     EXPECT_EQ(obtenus, c.composants);
   }
 }

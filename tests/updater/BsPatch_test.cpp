@@ -18,11 +18,13 @@ namespace {
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
 class Applicateur : public ApplicateurMiseAJourThreadTraitement {
-public:
+ public:
   Applicateur() : ApplicateurMiseAJourThreadTraitement(nullptr, nullptr) {
     connect(this, &ApplicateurMiseAJourThreadTraitement::SignalEnvoieProgression, [this](int fichier, int total) {
       progressions.append({fichier, total});
-      if (progressions.size() == annuleApres) PriseAnnuleMiseAJour();
+      if (progressions.size() == annuleApres) {
+        PriseAnnuleMiseAJour();
+      }
     });
   }
 
@@ -72,7 +74,7 @@ TEST(BsPatchEntiers, LitLaGrandeurEtLeSigne) {
 }
 
 class BsPatchFichiers : public ::testing::Test {
-protected:
+ protected:
   QTemporaryDir dossier;
   QString const ancien = dossier.filePath("ancien");
   QString const nouveau = dossier.filePath("nouveau");
@@ -219,7 +221,9 @@ TEST_F(BsPatchFichiers, ProgressionAuPlusCinquanteFois) {
   applicateur.MetsTotal(1000);
   QByteArray const grand(1000000, 'g');
   QList<QPair<int, int>> toutes;
-  for (int k = 0; k < 50; k++) toutes.append({k * 20000, k * 20000 + 1000});
+  for (int k = 0; k < 50; k++) {
+    toutes.append({k * 20000, k * 20000 + 1000});
+  }
   struct Cas {
     char const* quoi;
     QByteArray patch;

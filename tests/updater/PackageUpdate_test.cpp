@@ -17,8 +17,6 @@ namespace {
 
 QString const kScript = QStringLiteral(TARNEL_SOURCE_DIR "/tools/package-update");
 
-
-
 int Execute(QString const& programme, QStringList const& arguments, QByteArray* erreurs = nullptr) {
   QProcess processus;
   processus.start(programme, arguments);
@@ -32,7 +30,11 @@ int Execute(QString const& programme, QStringList const& arguments, QByteArray* 
 QByteArray BlocControle(int taillePatch) {
   QByteArray corps = QByteArray("Corrections", 12) + QByteArray(8 + 6 + 2, '\0');
   if (taillePatch > 0) {
-    QByteArray enregistrement = QByteArray("\x03\x00" "a\x00", 4) + QByteArray(34, '\0');
+    QByteArray enregistrement = QByteArray(
+                                    "\x03\x00"
+                                    "a\x00",
+                                    4) +
+                                QByteArray(34, '\0');
     qToLittleEndian<qint32>(taillePatch, enregistrement.data() + 4 + 26);
     corps += enregistrement;
   }
@@ -116,11 +118,13 @@ TEST(PackageUpdate, WritesAnUpdateFileThatTheLayoutReadsBack) {
     }
     QByteArray const charge = un.controle + un.donnees;
     EXPECT_EQ(lecture.constantes.value("LONG_DONNEES").toInt(), charge.size());
-    EXPECT_EQ(lecture.constantes.value("MD5_DONNEES"), QCryptographicHash::hash(charge, QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(lecture.constantes.value("MD5_DONNEES"),
+              QCryptographicHash::hash(charge, QCryptographicHash::Md5).toHex());
     EXPECT_EQ(lecture.pointAlignement % 1024, 0);
     EXPECT_GT(lecture.pointAlignement, lecture.finDecalage);
     EXPECT_EQ(lecture.charge, charge);
-    EXPECT_EQ(fichier.size(), lecture.pointAlignement + lecture.constantes.value("POS_DONNEES").toInt() + charge.size());
+    EXPECT_EQ(fichier.size(),
+              lecture.pointAlignement + lecture.constantes.value("POS_DONNEES").toInt() + charge.size());
     // The file ends its shell text before the constants and the payload.
     QByteArray erreurs;
     EXPECT_EQ(Execute(QStringLiteral("sh"), {sortie}, &erreurs), 1);
