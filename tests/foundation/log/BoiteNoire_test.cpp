@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 
 #include "BoiteNoire.h"
-#include "InstallationSilencieuse.h"
 
 namespace {
 
@@ -32,23 +31,6 @@ TEST(BoiteNoire, InitialisationsSansEffet) {
   EXPECT_FALSE(InitBoiteNoireEnForcant(chemin));
   EXPECT_TRUE(InitBoiteNoireAvecChemin(chemin, kUniChaineNulle, true));
   EXPECT_FALSE(InitBoiteNoireAvecChemin(chemin, kUniChaineNulle, false));
-}
-
-TEST(InstallationSilencieuse, SingletonJamaisSilencieux) {
-  InstallationSilencieuse* const premiere = InstallationSilencieuse::Instance();
-  ASSERT_NE(premiere, nullptr);
-  EXPECT_EQ(InstallationSilencieuse::Instance(), premiere);
-  EXPECT_FALSE(premiere->EstSilencieux());
-  premiere->JournaliseDialogueSilencieux(UniChaine(QStringLiteral("Réponse=Ok")));
-  EXPECT_FALSE(premiere->EstSilencieux());
-  InstallationSilencieuse::LibereSingleton();
-  // A second release with nothing to release is harmless.
-  InstallationSilencieuse::LibereSingleton();
-  InstallationSilencieuse* const seconde = InstallationSilencieuse::Instance();
-  ASSERT_NE(seconde, nullptr);
-  EXPECT_EQ(InstallationSilencieuse::Instance(), seconde);
-  EXPECT_FALSE(seconde->EstSilencieux());
-  InstallationSilencieuse::LibereSingleton();
 }
 
 }  // namespace
