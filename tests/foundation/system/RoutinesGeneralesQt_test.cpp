@@ -255,6 +255,24 @@ TEST(LanceFureteurExterne, AddressGoesToXdgOpenAsOneArgument) {
   EXPECT_EQ(lignes, (QList<QByteArray>{"http://127.0.0.1:8/page?a=1|", "x y|", "z|"}));
 }
 
+TEST(DonneLanguePlateforme, LangAsUtf8) {
+  {
+    VariableTemporaire langue("LANG", QByteArray("fr_FR.UTF-8"));
+    EXPECT_EQ(QString(RoutinesGeneralesQt::DonneLanguePlateforme()), QStringLiteral("fr_FR.UTF-8"));
+  }
+  {
+    VariableTemporaire langue("LANG", QByteArray("fr_\xc3\xa9"));
+    EXPECT_EQ(QString(RoutinesGeneralesQt::DonneLanguePlateforme()), QStringLiteral("fr_\u00e9"));
+  }
+  VariableTemporaire langue("LANG", std::nullopt);
+  EXPECT_TRUE(RoutinesGeneralesQt::DonneLanguePlateforme().EstVide());
+}
+
+TEST(NormaliseUniChaine, ComposesCanonically) {
+  UniChaine const decompose(QStringLiteral("e\u0301te\u0301 A\u030a"));
+  EXPECT_EQ(QString(RoutinesGeneralesQt::NormaliseUniChaine(&decompose)), QStringLiteral("\u00e9t\u00e9 \u00c5"));
+}
+
 TEST(PassayDate, StrictlyBeforeToday) {
   QDate const aujourdhui = QDate::currentDate();
   QDate const hier = aujourdhui.addDays(-1);
