@@ -21,6 +21,9 @@
 namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+// Files of 2 GiB or more have no place in an update (sizes are 32-bit there): a new size
+// beyond this is refused before anything is allocated for it.
+constexpr qint64 kTailleNouveauMax = std::numeric_limits<qint32>::max();
 
 // Above this new size, progress is told at each of kPasProgression steps of the new size.
 constexpr qint64 kTailleProgressionUnique = 10000;
@@ -115,8 +118,8 @@ eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNou
   eResultatBsPatch resultat = kBsPatchReussi;
   if (!ContientMagie(header)) {
     resultat = kBsPatchMagie;
-  } else if (bzctrllen < 0 || bzdatalen < 0 || newsize < 0) {
-    resultat = kBsPatchLongueurNegative;
+  } else if (bzctrllen < 0 || bzdatalen < 0 || newsize < 0 || newsize > kTailleNouveauMax) {
+    resultat = kBsPatchEnteteHorsLimites;
   }
   if (std::fclose(f) != 0 && resultat == kBsPatchReussi) { resultat = kBsPatchFermetureEntete; }
   if (resultat != kBsPatchReussi) { return resultat; }
@@ -150,7 +153,6 @@ eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNou
   unsigned char const* const old = ancien.octets.get();
   qint64 const oldsize = ancien.taille;
 
-  if (newsize >= kMax || quint64(newsize) >= std::numeric_limits<size_t>::max()) { return kBsPatchMemoireNouveau; }
   std::unique_ptr<unsigned char[]> nouveau(new (std::nothrow) unsigned char[size_t(newsize) + 1]);
   if (!nouveau) { return kBsPatchMemoireNouveau; }
   unsigned char* const nouv = nouveau.get();

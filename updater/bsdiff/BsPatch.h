@@ -15,7 +15,7 @@ enum eResultatBsPatch : int {
   kBsPatchEnteteTronque = 3,           // the patch ends before its 32 header bytes
   kBsPatchLectureEntete = 4,           // reading the header fails otherwise
   kBsPatchMagie = 5,                   // the header does not start with "BSDIFF40"
-  kBsPatchLongueurNegative = 6,        // a length of the header is negative
+  kBsPatchEnteteHorsLimites = 6,       // a header length is negative, or the new size 2 GiB or more
   kBsPatchFermetureEntete = 7,         // closing the patch after its header fails
   kBsPatchOuvertureControle = 8,       // the patch does not open for the control block
   kBsPatchPositionControle = 9,        // positioning at the control block fails

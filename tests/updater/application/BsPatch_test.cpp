@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <limits>
 
@@ -130,9 +133,9 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
       {kBsPatchEnteteTronque, "patch shorter than its header", valide.left(31)},
       {.code = kBsPatchLectureEntete, .quoi = "patch that cannot be read", .patch = {}, .cheminPatch = dossier.path()},
       {kBsPatchMagie, "wrong magic", "BSDIFF41" + valide.mid(8)},
-      {kBsPatchLongueurNegative, "negative control length", Entete(-1, 14, n) + valide.mid(32)},
-      {kBsPatchLongueurNegative, "negative difference length", Entete(14, -1, n) + valide.mid(32)},
-      {kBsPatchLongueurNegative, "negative new size", Entete(14, 14, -1) + valide.mid(32)},
+      {kBsPatchEnteteHorsLimites, "negative control length", Entete(-1, 14, n) + valide.mid(32)},
+      {kBsPatchEnteteHorsLimites, "negative difference length", Entete(14, -1, n) + valide.mid(32)},
+      {kBsPatchEnteteHorsLimites, "negative new size", Entete(14, 14, -1) + valide.mid(32)},
       {kBsPatchFermetureEntete, "closing the patch after its header fails", valide, eAppelPanne::kFclose, 1},
       {kBsPatchOuvertureControle, "patch cannot be opened again for the control block", valide, eAppelPanne::kFopen, 2},
       {.code = kBsPatchPositionControle,
@@ -150,8 +153,10 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
        .quoi = "missing old file",
        .patch = valide,
        .cheminAncien = dossier.filePath("absent")},
-      {kBsPatchMemoireNouveau, "new size beyond memory", CreePatch(qint64(1) << 62, "", "", "")},
+      {kBsPatchEnteteHorsLimites, "new size of 2 GiB", CreePatch(qint64(1) << 31, "", "", "")},
+      {kBsPatchEnteteHorsLimites, "new size far beyond memory", CreePatch(qint64(1) << 62, "", "", "")},
       {kBsPatchLectureControle, "control block without a triple", CreePatch(n, "", "", "")},
+      {kBsPatchLectureControle, "new size just below 2 GiB", CreePatch((qint64(1) << 31) - 1, "", "", "")},
       {kBsPatchLectureControle, "control block ending inside a triple",
        CreePatch(n, EncodeTriplets({{0, n, 0}}).left(20), "", contenu)},
       {kBsPatchLongueurDifference, "x beyond the new size", CreePatch(4, EncodeTriplets({{5, 0, 0}}), "abcde", "")},
@@ -219,6 +224,23 @@ TEST_F(BsPatchFichiers, AjouteLesOctetsAnciensSeulementDansLAncienContenu) {
   // "/dev/null" is an empty old file: the difference bytes are taken as they are.
   EXPECT_EQ(Applique(CreePatch(8, EncodeTriplets({{8, 0, 0}}), "ABCDEFGH", ""), kCheminFichierVide), kBsPatchReussi);
   EXPECT_EQ(LisFichier(nouveau), "ABCDEFGH");
+}
+
+// An allocation that fails needs a child whose address space leaves no room for the
+// largest new size that the header may announce.
+bool LimiteEspaceAdresses() {
+  constexpr rlim_t kMarge = rlim_t(256) << 20;
+  QFile statm("/proc/self/statm");
+  rlim_t const pages = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(0).toULongLong() : 0;
+  rlimit const limite{pages * rlim_t(sysconf(_SC_PAGESIZE)) + kMarge, RLIM_INFINITY};
+  return pages != 0 && setrlimit(RLIMIT_AS, &limite) == 0;
+}
+
+TEST_F(BsPatchFichiers, SansMemoirePourLeNouveauContenu) {
+  EcrisFichier(patch, CreePatch((qint64(1) << 31) - 1, "", "", ""));
+  EXPECT_EXIT(std::_Exit(LimiteEspaceAdresses() ? applicateur.Applique(kCheminFichierVide, nouveau, patch) : 100),
+              ::testing::ExitedWithCode(kBsPatchMemoireNouveau), "");
+  EXPECT_FALSE(QFile::exists(nouveau));
 }
 
 TEST_F(BsPatchFichiers, PatchSurPlace) {
