@@ -18,6 +18,7 @@
 #include <new>
 
 #include "ApplicateurMiseAJourThreadTraitement.h"
+#include "BsDiff.h"
 #include "ControleurMiseAJour.h"
 #include "Crc32Quenor.h"
 #include "InstalleMenusCalvoria.h"
@@ -28,8 +29,6 @@ namespace {
 using Action = ControleurMiseAJour::Action;
 
 constexpr int kDelaiDemarrage = 1;
-// The old-file path that stands for an empty old file.
-constexpr char kFichierVide[] = "/dev/null";
 // The code of the patch-engine message when an exception leaves it.
 constexpr int kCodeException = 999;
 // Files are checked through a buffer of this size.
@@ -316,7 +315,7 @@ bool ApplicateurMiseAJourThreadTraitement::CreeFichier(Action const& action, QSt
                 chemin);
     return false;
   }
-  int const code = AppliquePatch(kFichierVide, octets, patch);
+  int const code = AppliquePatch(kCheminFichierVide, octets, patch);
   QFile::remove(patch);
   if (code != 0) {
     MetsMessageMoteur(code, chemin);
