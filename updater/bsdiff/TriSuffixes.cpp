@@ -40,20 +40,14 @@ class Niveau {
       qint64 const reste = tailleTravail >= K ? tailleTravail - K : 0;
       Niveau<qint32>(s1, SA1, n1, K1, reste > 0 ? travail + K : nullptr, reste).Trie();
     } else {
-      for (qint32 i = 0; i < n1; i++) {
-        SA1[s1[i]] = i;
-      }
+      for (qint32 i = 0; i < n1; i++) { SA1[s1[i]] = i; }
     }
     // s1 now takes the LMS positions in text order, so that SA1's ranks map back to them.
     qint32 j = 0;
     for (qint32 i = 1; i < n; i++) {
-      if (EstLms(i)) {
-        s1[j++] = i;
-      }
+      if (EstLms(i)) { s1[j++] = i; }
     }
-    for (qint32 k = 0; k < n1; k++) {
-      SA1[k] = s1[SA1[k]];
-    }
+    for (qint32 k = 0; k < n1; k++) { SA1[k] = s1[SA1[k]]; }
     PlaceLmsTries(n1);
     Induit();
   }
@@ -64,9 +58,7 @@ class Niveau {
   // The virtual end-of-text sentinel at position n is S and smaller than every symbol.
   void ClasseSuffixes() {
     typeS[size_t(n)] = true;
-    if (n == 0) {
-      return;
-    }
+    if (n == 0) { return; }
     typeS[size_t(n) - 1] = false;
     for (qint32 i = n - 2; i >= 0; i--) {
       typeS[size_t(i)] = s[i] < s[i + 1] || (s[i] == s[i + 1] && typeS[size_t(i) + 1]);
@@ -75,9 +67,7 @@ class Niveau {
 
   void CompteSymboles() {
     std::fill(seaux, seaux + K, 0);
-    for (qint32 i = 0; i < n; i++) {
-      seaux[s[i]]++;
-    }
+    for (qint32 i = 0; i < n; i++) { seaux[s[i]]++; }
   }
 
   void DebutsSeaux() {
@@ -103,9 +93,7 @@ class Niveau {
     std::fill(SA, SA + n, kVide);
     FinsSeaux();
     for (qint32 i = 1; i < n; i++) {
-      if (EstLms(i)) {
-        SA[--seaux[s[i]]] = i;
-      }
+      if (EstLms(i)) { SA[--seaux[s[i]]] = i; }
     }
   }
 
@@ -122,33 +110,25 @@ class Niveau {
   }
 
   void Induit() {
-    if (n == 0) {
-      return;
-    }
+    if (n == 0) { return; }
     DebutsSeaux();
     // The sentinel's suffix comes first; the one before it is L.
     SA[seaux[s[n - 1]]++] = n - 1;
     for (qint32 k = 0; k < n; k++) {
       qint32 const j = SA[k] - 1;
-      if (SA[k] > 0 && !typeS[size_t(j)]) {
-        SA[seaux[s[j]]++] = j;
-      }
+      if (SA[k] > 0 && !typeS[size_t(j)]) { SA[seaux[s[j]]++] = j; }
     }
     FinsSeaux();
     for (qint32 k = n - 1; k >= 0; k--) {
       qint32 const j = SA[k] - 1;
-      if (SA[k] > 0 && typeS[size_t(j)]) {
-        SA[--seaux[s[j]]] = j;
-      }
+      if (SA[k] > 0 && typeS[size_t(j)]) { SA[--seaux[s[j]]] = j; }
     }
   }
 
   qint32 CompacteLmsTries() {
     qint32 n1 = 0;
     for (qint32 k = 0; k < n; k++) {
-      if (EstLms(SA[k])) {
-        SA[n1++] = SA[k];
-      }
+      if (EstLms(SA[k])) { SA[n1++] = SA[k]; }
     }
     return n1;
   }
@@ -160,9 +140,7 @@ class Niveau {
       if (a + d == n || b + d == n || s[a + d] != s[b + d] || typeS[size_t(a + d)] != typeS[size_t(b + d)]) {
         return false;
       }
-      if (d > 0 && (EstLms(a + d) || EstLms(b + d))) {
-        return EstLms(a + d) && EstLms(b + d);
-      }
+      if (d > 0 && (EstLms(a + d) || EstLms(b + d))) { return EstLms(a + d) && EstLms(b + d); }
     }
   }
 
@@ -175,17 +153,13 @@ class Niveau {
     qint32 precedent = kVide;
     for (qint32 k = 0; k < n1; k++) {
       qint32 const i = SA[k];
-      if (precedent == kVide || !SontLmsEgaux(precedent, i)) {
-        nom++;
-      }
+      if (precedent == kVide || !SontLmsEgaux(precedent, i)) { nom++; }
       precedent = i;
       SA[n1 + i / 2] = nom;
     }
     qint32 j = n - 1;
     for (qint32 k = n - 1; k >= n1; k--) {
-      if (SA[k] != kVide) {
-        SA[j--] = SA[k];
-      }
+      if (SA[k] != kVide) { SA[j--] = SA[k]; }
     }
     return nom + 1;
   }
