@@ -19,6 +19,9 @@
 namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+// Files of 2 GiB or more have no place in an update (sizes are 32-bit there): a new size
+// beyond this is refused before anything is allocated for it.
+constexpr qint64 kTailleNouveauMax = std::numeric_limits<qint32>::max();
 
 // One block of the patch: its own handle on the patch file and its decompressor.
 struct BlocPatch {
@@ -127,7 +130,7 @@ int ApplicateurMiseAJourThreadTraitement::bspatch_main(int argc, char** argv) {
   int code = 0;
   if (std::memcmp(header, "BSDIFF40", 8) != 0) {
     code = 5;
-  } else if (bzctrllen < 0 || bzdatalen < 0 || newsize < 0) {
+  } else if (bzctrllen < 0 || bzdatalen < 0 || newsize < 0 || newsize > kTailleNouveauMax) {
     code = 6;
   }
   if (std::fclose(f) != 0 && code == 0) {
@@ -170,9 +173,6 @@ int ApplicateurMiseAJourThreadTraitement::bspatch_main(int argc, char** argv) {
   unsigned char const* const old = ancien.octets.get();
   qint64 const oldsize = ancien.taille;
 
-  if (newsize >= kMax || quint64(newsize) >= std::numeric_limits<size_t>::max()) {
-    return 18;
-  }
   std::unique_ptr<unsigned char[]> nouveau(new (std::nothrow) unsigned char[size_t(newsize) + 1]);
   if (!nouveau) {
     return 18;

@@ -2,9 +2,6 @@
 // optionally with a window manager, and helpers to drive it as a person would and to photograph it.
 #pragma once
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -13,6 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+
+// Xlib after Qt: its macros (Bool, Status, None) would break Qt's headers. Include this
+// header after the Qt headers of the test too.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 // Usage: ServeurXTest serveur(true); ASSERT_TRUE(serveur.EstPret()); then start the program
 // under test with serveur.DonneEnvironnement() and drive it with serveur.Xdotool(...).

@@ -7,7 +7,7 @@
 // simple case mappings of 6.0.0), installed with npm into a temporary folder. UnicodeData.txt
 // (Debian's unicode-data) may be of any later version: only its decomposition mappings are
 // read, for the units assigned in 6.0.0, and these never change. The build uses the committed
-// output, foundation/TableUniCaractere.cpp, and needs neither.
+// output, foundation/core/TableUniCaractere.cpp, and needs neither.
 
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';

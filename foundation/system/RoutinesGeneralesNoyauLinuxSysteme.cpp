@@ -1,4 +1,4 @@
-#include "RoutinesSystemeLinux.h"
+#include "RoutinesGeneralesNoyauLinux.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "RoutinesGeneralesNoyauLinux.h"
 #include "RoutinesGeneralesQt.h"
 
 namespace {
@@ -295,9 +294,4 @@ void RoutinesGeneralesNoyauLinux::ReduirePrioriteIO(int) {
   // Waited for without a time limit: ionice is never stopped half-way.
   QProcess::execute(ionice,
                     {QStringLiteral("-c"), QStringLiteral("3"), QStringLiteral("-p"), QString::number(getpid())});
-}
-
-UniChaine RoutinesGeneralesQt::DonneLanguePlateforme() {
-  QByteArray const langue = qgetenv("LANG");
-  return UniChaine(langue.constData(), UniChaine::kCodageUTF8, static_cast<int>(langue.size()));
 }

@@ -282,8 +282,3 @@ TEST(DonneValeurFichierProcStatus, OwnMemoryFigures) {
   EXPECT_GE(pic, pendant);
   EXPECT_EQ(DonneValeurFichierProcStatus("VmSize"), DonneMemCentrale());
 }
-
-TEST(NormaliseUniChaine, ComposesCanonically) {
-  UniChaine const decompose(QStringLiteral("e\u0301te\u0301 A\u030a"));
-  EXPECT_EQ(QString(RoutinesGeneralesQt::NormaliseUniChaine(&decompose)), QStringLiteral("\u00e9t\u00e9 \u00c5"));
-}

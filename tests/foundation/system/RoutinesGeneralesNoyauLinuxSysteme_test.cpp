@@ -1,4 +1,4 @@
-#include "RoutinesSystemeLinux.h"
+#include "RoutinesGeneralesNoyauLinux.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,6 @@
 #include <string>
 
 #include "OutilsTestsNoyau.h"
-#include "RoutinesGeneralesNoyauLinux.h"
 
 using namespace OutilsTestsNoyau;
 namespace Noyau = RoutinesGeneralesNoyauLinux;
@@ -125,19 +124,6 @@ TEST(DonneContenuFichierEtcReleaseEnListe, ValuesOrWholeLines) {
             (QStringList{QStringLiteral("Ubuntu\n"), QStringLiteral("sans egal\n"), QStringLiteral("b"),
                          QStringLiteral("\n"), QStringLiteral("\u00e9t\u00e9\n"), QString(1023, QLatin1Char('x')),
                          QString(477, QLatin1Char('x')) + QLatin1Char('\n'), QStringLiteral("fin")}));
-}
-
-TEST(DonneLanguePlateforme, LangAsUtf8) {
-  {
-    VariableTemporaire langue("LANG", QByteArray("fr_FR.UTF-8"));
-    EXPECT_EQ(QString(RoutinesGeneralesQt::DonneLanguePlateforme()), QStringLiteral("fr_FR.UTF-8"));
-  }
-  {
-    VariableTemporaire langue("LANG", QByteArray("fr_\xc3\xa9"));
-    EXPECT_EQ(QString(RoutinesGeneralesQt::DonneLanguePlateforme()), QStringLiteral("fr_\u00e9"));
-  }
-  VariableTemporaire langue("LANG", std::nullopt);
-  EXPECT_TRUE(RoutinesGeneralesQt::DonneLanguePlateforme().EstVide());
 }
 
 TEST(ChercheCheminFureteur, KonquerorOnlyWhenNothingElse) {

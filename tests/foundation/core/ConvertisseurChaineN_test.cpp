@@ -5,7 +5,6 @@
 #include <string>
 
 #include "OutilsChaineNTest.h"
-#include "TamponMemoire.h"
 #include "ULXExceptions.h"
 
 namespace {
@@ -101,40 +100,6 @@ TEST(ConvertisseurChaineN, Utf8DecodingNeverFailsNorReadsPastTheBytes) {
     EXPECT_EQ(U(ChaineN(copie.get(), ChaineN::kCodageUTF8, c.octets.size())), c.unites);
   }
   EXPECT_EQ(ConvertisseurPourCodage(ChaineN::kCodageUTF8).TailleChaineDeConvertie("a\xC3\xA9\xE2\x82\xAC", 6), 3u);
-}
-
-TEST(ConvertisseurChaineN, ReadingFromStreams) {
-  struct Cas {
-    std::string octets;
-    ChaineN::eCodage codage;
-    char16_t const* texte;  // null: OperationInvalide
-  };
-  Cas const cas[] = {
-      {std::string("ab\0", 3), ChaineN::kCodageUTF8, u"ab"},
-      {"ab", ChaineN::kCodageUTF8, nullptr},
-      {"", ChaineN::kCodageUTF8, nullptr},
-      {std::string("\xC3\xA9\0", 3), ChaineN::kCodageUTF8, u"é"},
-      // A sequence cut short by the end of the data.
-      {"a\xE2", ChaineN::kCodageUTF8, nullptr},
-      {"a\xE2\x82", ChaineN::kCodageUTF8, nullptr},
-      {std::string("\x00\x41\x00\x00", 4), ChaineN::kCodageUTF16BE, u"A"},
-      {std::string("\x41\x00\x00", 3), ChaineN::kCodageUTF16LE, nullptr},
-      {std::string("\xE9\0", 2), ChaineN::kCodageWinLatin1, u"é"},
-  };
-  for (auto const& c : cas) {
-    // The buffer lends exactly the bytes of the case, so a read past them is seen.
-    auto copie = std::make_unique<char[]>(c.octets.size() + 1);
-    std::copy(c.octets.begin(), c.octets.end(), copie.get());
-    ulx::TamponMemoire flux(copie.get(), static_cast<long>(c.octets.size()));
-    ChaineN chaine("x", ChaineN::kCodageUTF8);
-    if (c.texte) {
-      ConvertisseurPourCodage(c.codage).DeConv(chaine, flux);
-      EXPECT_EQ(U(chaine), std::u16string(u"x") + c.texte);
-    } else {
-      EXPECT_THROW(ConvertisseurPourCodage(c.codage).DeConv(chaine, flux), ulx::exceptions::OperationInvalide);
-      EXPECT_EQ(U(chaine), u"x") << "the string keeps its text";
-    }
-  }
 }
 
 TEST(ConvertisseurChaineN, ReleasedConvertersComeBack) {

@@ -178,7 +178,3 @@ std::int64_t DonneMemCentraleMax() {
 std::int64_t DonneMemCentrale() {
   return DonneValeurFichierProcStatus("VmSize:");
 }
-
-UniChaine RoutinesGeneralesQt::NormaliseUniChaine(UniChaine const* texte) {
-  return UniChaine(QString(*texte).normalized(QString::NormalizationForm_C));
-}

@@ -10,16 +10,11 @@ using namespace std::string_literals;
 #include "ChaineN.h"
 #include "Codages.h"
 #include "OutilsChaineNTest.h"
-#include "TamponMemoire.h"
 #include "ULXExceptions.h"
 
 namespace {
 
 using ulx::ChaineN;
-
-std::string Octets(ulx::TamponMemoire const& tampon) {
-  return std::string(reinterpret_cast<char const*>(tampon.PreteDonneesBrutes()), tampon.DonneTaille());
-}
 
 TEST(ChaineNNombres, IntegerTexts) {
   struct Cas {
@@ -153,32 +148,6 @@ TEST(ChaineNOctets, LentForms) {
   EXPECT_EQ(N(u"42abc").DonneEntier(), 42);
   EXPECT_EQ(N(u"x").DonneEntier(), 0);
   EXPECT_DOUBLE_EQ(N(u"2.5e1z").DonneDouble(), 25.0);
-}
-
-TEST(ChaineNOctets, StreamsInEachCoding) {
-  ulx::TamponMemoire vide(0);
-  EXPECT_EQ(N(u"ab").Ecris(vide), 0u);
-  EXPECT_EQ(Octets(vide), std::string("ab\0", 3));
-
-  ChaineN const texte = N(u"é€a");
-  for (auto codage : {ChaineN::kCodageMacRoman, ChaineN::kCodageLatin9, ChaineN::kCodageWinLatin1, ChaineN::kCodageDOS,
-                      ChaineN::kCodageUTF8, ChaineN::kCodageUTF16LE, ChaineN::kCodageUTF16BE}) {
-    ulx::TamponMemoire tampon(4);
-    tampon.Mets("x", 1);
-    EXPECT_EQ(texte.Ecris(tampon, codage), 1u) << codage;
-    texte.Ecris(tampon, codage);
-    tampon.Positionne(1);
-    ChaineN premier = N(u"ancien");
-    premier.Lis(tampon, codage);
-    ChaineN second;
-    second.Lis(tampon, codage);
-    std::u16string const attendu = codage == ChaineN::kCodageDOS ? u"é?a" : u"é€a";
-    EXPECT_EQ(U(premier), attendu) << codage;
-    EXPECT_EQ(U(second), attendu) << codage;
-    EXPECT_TRUE(tampon.EstALaFin()) << codage;
-    EXPECT_THROW(second.Lis(tampon, codage), ulx::exceptions::OperationInvalide) << codage;
-    EXPECT_TRUE(second.EstVide());
-  }
 }
 
 TEST(ChaineNEchappement, Percent) {

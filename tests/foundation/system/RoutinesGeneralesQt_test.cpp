@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <limits>
 
 #include "OutilsTestsNoyau.h"
 
@@ -172,7 +173,9 @@ TEST(DonneTypeEvenement, Qt48Names) {
     EXPECT_EQ(Qt4::DonneTypeEvenement(static_cast<QEvent::Type>(c.valeur)), QString::fromLatin1(c.nom)) << c.valeur;
   }
   int connus = 0;
-  for (int valeur = -10; valeur < 70000; ++valeur) {
+  // An event holds its type in 16 unsigned bits, the enumeration's whole range: every
+  // such value, and no other (a value outside that range is no QEvent::Type).
+  for (int valeur = 0; valeur <= std::numeric_limits<quint16>::max(); ++valeur) {
     if (Qt4::DonneTypeEvenement(static_cast<QEvent::Type>(valeur)) != QLatin1String("Inconnu")) {
       ++connus;
     }
@@ -253,6 +256,24 @@ TEST(LanceFureteurExterne, AddressGoesToXdgOpenAsOneArgument) {
   lignes.removeLast();
   std::sort(lignes.begin(), lignes.end());
   EXPECT_EQ(lignes, (QList<QByteArray>{"http://127.0.0.1:8/page?a=1|", "x y|", "z|"}));
+}
+
+TEST(DonneLanguePlateforme, LangAsUtf8) {
+  {
+    VariableTemporaire langue("LANG", QByteArray("fr_FR.UTF-8"));
+    EXPECT_EQ(QString(RoutinesGeneralesQt::DonneLanguePlateforme()), QStringLiteral("fr_FR.UTF-8"));
+  }
+  {
+    VariableTemporaire langue("LANG", QByteArray("fr_\xc3\xa9"));
+    EXPECT_EQ(QString(RoutinesGeneralesQt::DonneLanguePlateforme()), QStringLiteral("fr_\u00e9"));
+  }
+  VariableTemporaire langue("LANG", std::nullopt);
+  EXPECT_TRUE(RoutinesGeneralesQt::DonneLanguePlateforme().EstVide());
+}
+
+TEST(NormaliseUniChaine, ComposesCanonically) {
+  UniChaine const decompose(QStringLiteral("e\u0301te\u0301 A\u030a"));
+  EXPECT_EQ(QString(RoutinesGeneralesQt::NormaliseUniChaine(&decompose)), QStringLiteral("\u00e9t\u00e9 \u00c5"));
 }
 
 TEST(PassayDate, StrictlyBeforeToday) {

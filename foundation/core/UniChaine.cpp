@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "Codages.h"
-#include "RoutinesGeneralesNoyauLinux.h"
 #include "UniCaractere.h"
 
 const unsigned short UniChaine::sCarsCanoniques[6] = {0x000A, 0x0020, 0x00A0, 0x002D, 0x2014, 0x2013};
@@ -367,7 +366,7 @@ bool UniChaine::ContientUnCaractereAccentuayNonBaseUniCode() const {
 
 UniChaine UniChaine::DonneCompositionCanonique() const {
   if (ContientUnCaractereAccentuayNonBaseUniCode()) {
-    return RoutinesGeneralesQt::NormaliseUniChaine(this);
+    return UniChaine(QString(*this).normalized(QString::NormalizationForm_C));
   }
   return *this;
 }

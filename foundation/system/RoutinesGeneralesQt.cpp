@@ -17,7 +17,6 @@
 #include "RoutinesFichier.h"
 #include "RoutinesGeneralesNoyauLinux.h"
 #include "RoutinesRepertoire.h"
-#include "RoutinesSystemeLinux.h"
 
 namespace {
 
@@ -408,6 +407,15 @@ void RoutinesGeneralesQt::AfficheProprietes(QObject const*) {}
 
 float RoutinesGeneralesQt::DonneRatioDPIY() {
   return 1.0f;
+}
+
+UniChaine RoutinesGeneralesQt::DonneLanguePlateforme() {
+  QByteArray const langue = qgetenv("LANG");
+  return UniChaine(langue.constData(), UniChaine::kCodageUTF8, static_cast<int>(langue.size()));
+}
+
+UniChaine RoutinesGeneralesQt::NormaliseUniChaine(UniChaine const* texte) {
+  return UniChaine(QString(*texte).normalized(QString::NormalizationForm_C));
 }
 
 bool PassayDate(int annee, int mois, int jour) {

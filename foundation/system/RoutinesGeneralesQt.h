@@ -73,6 +73,11 @@ void AfficheProprietes(QObject const* objet);
 // Always 1.
 float DonneRatioDPIY();
 
+// The value of LANG, read as UTF-8; empty when it is not set.
+UniChaine DonneLanguePlateforme();
+// The text in Unicode normalization form C.
+UniChaine NormaliseUniChaine(UniChaine const* texte);
+
 }  // namespace RoutinesGeneralesQt
 
 // Whether the date is strictly before today; an invalid date is before every date.
