@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <limits>
 
 #include "OutilsTestsNoyau.h"
 
@@ -172,7 +173,9 @@ TEST(DonneTypeEvenement, Qt48Names) {
     EXPECT_EQ(Qt4::DonneTypeEvenement(static_cast<QEvent::Type>(c.valeur)), QString::fromLatin1(c.nom)) << c.valeur;
   }
   int connus = 0;
-  for (int valeur = -10; valeur < 70000; ++valeur) {
+  // An event holds its type in 16 unsigned bits, the enumeration's whole range: every
+  // such value, and no other (a value outside that range is no QEvent::Type).
+  for (int valeur = 0; valeur <= std::numeric_limits<quint16>::max(); ++valeur) {
     if (Qt4::DonneTypeEvenement(static_cast<QEvent::Type>(valeur)) != QLatin1String("Inconnu")) {
       ++connus;
     }
