@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "../tests/updater/BsDiffGenerateur_test.h"
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
-#include "../tests/updater/BsDiffGenerateur_test.h"
 
 namespace {
 
@@ -29,7 +29,9 @@ QTemporaryDir& Dossier() {
 
 void Ecris(QString const& chemin, QByteArray const& contenu) {
   QFile fichier(chemin);
-  if (fichier.open(QIODevice::WriteOnly)) fichier.write(contenu);
+  if (fichier.open(QIODevice::WriteOnly)) {
+    fichier.write(contenu);
+  }
 }
 
 // Writes both files once, so that no generated buffer stays in memory while measuring.
@@ -58,7 +60,9 @@ qint64 LisChampStatut(char const* cle) {
   std::ifstream statut("/proc/self/status");
   std::string ligne;
   while (std::getline(statut, ligne)) {
-    if (ligne.rfind(cle, 0) == 0) return std::stoll(ligne.substr(std::string(cle).size())) * 1024;
+    if (ligne.rfind(cle, 0) == 0) {
+      return std::stoll(ligne.substr(std::string(cle).size())) * 1024;
+    }
   }
   return 0;
 }
@@ -66,14 +70,14 @@ qint64 LisChampStatut(char const* cle) {
 // Memory that a call adds at its peak: the high-water mark, reset just before, over the
 // resident size before.
 class MesurePic {
-public:
+ public:
   MesurePic() {
     std::ofstream("/proc/self/clear_refs") << "5";
     avant = LisChampStatut("VmRSS:");
   }
   qint64 DonnePic() const { return LisChampStatut("VmHWM:") - avant; }
 
-private:
+ private:
   qint64 avant;
 };
 
@@ -112,7 +116,9 @@ void Application(benchmark::State& etat) {
     QByteArray ancien = paire.ancien.toUtf8(), nouveau = reconstruit.toUtf8(), patch = paire.patch.toUtf8();
     char* arguments[] = {const_cast<char*>("bspatch"), ancien.data(), nouveau.data(), patch.data(), nullptr};
     MesurePic const mesure;
-    if (applicateur.bspatch_main(4, arguments) != 0) etat.SkipWithError("the patch does not apply");
+    if (applicateur.bspatch_main(4, arguments) != 0) {
+      etat.SkipWithError("the patch does not apply");
+    }
     pic = std::max(pic, mesure.DonnePic());
   }
   Rapporte(etat, paire, pic);

@@ -22,8 +22,9 @@ std::vector<unsigned char> const& Tampon() {
   static std::vector<unsigned char> const tampon = [] {
     std::mt19937 generateur(8);
     std::vector<unsigned char> octets(kTailleMax);
-    for (auto& octet : octets)
+    for (auto& octet : octets) {
       octet = static_cast<unsigned char>(generateur());
+    }
     return octets;
   }();
   return tampon;
@@ -56,8 +57,9 @@ void Mesure(benchmark::State& etat, Somme somme) {
     etat.SkipWithError("zlib and ours disagree");
     return;
   }
-  for (auto _ : etat)
+  for (auto _ : etat) {
     benchmark::DoNotOptimize(somme(tampon.data(), taille));
+  }
   etat.SetBytesProcessed(std::int64_t(etat.iterations()) * std::int64_t(taille));
 }
 

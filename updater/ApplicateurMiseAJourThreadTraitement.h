@@ -11,7 +11,7 @@ class ControleurMiseAJour;
 class ApplicateurMiseAJourThreadTraitement : public QThread {
   Q_OBJECT
 
-public:
+ public:
   // Created by the progress window, its parent, on the GUI thread; the controller is not owned.
   ApplicateurMiseAJourThreadTraitement(ControleurMiseAJour* controleur, QObject* parent);
 
@@ -27,15 +27,15 @@ public:
   // low 7 bits of byte 7, negative when the top bit of byte 7 is set.
   static qint64 offtin(unsigned char const* buf);
 
-public slots:
+ public slots:
   // Asks the work to stop; read on the worker thread at its next control step.
   void PriseAnnuleMiseAJour();
 
-signals:
+ signals:
   // Progress within the current file and over the whole update, in bytes of final size.
   void SignalEnvoieProgression(int fichier, int total);
 
-protected:
+ protected:
   ControleurMiseAJour* controleur;
   // Sum of the final sizes of the actions already done.
   qint32 totalCourant = 0;

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,16 +76,16 @@ void split(qint32* I, qint32* V, qint64 start, qint64 len, qint64 h, std::vector
             j++;
           }
         }
-        for (qint64 i = 0; i < j; i++) V[I[k + i]] = qint32(k + j - 1);
-        if (j == 1) I[k] = -1;
+        for (qint64 i = 0; i < j; i++) { V[I[k + i]] = qint32(k + j - 1); }
+        if (j == 1) { I[k] = -1; }
       }
     } else {
       qint64 const x = V[I[start + len / 2] + h];
       qint64 jj = 0;
       qint64 kk = 0;
       for (qint64 i = start; i < start + len; i++) {
-        if (V[I[i] + h] < x) jj++;
-        if (V[I[i] + h] == x) kk++;
+        if (V[I[i] + h] < x) { jj++; }
+        if (V[I[i] + h] == x) { kk++; }
       }
       jj += start;
       kk += jj;
@@ -113,21 +113,21 @@ void split(qint32* I, qint32* V, qint64 start, qint64 len, qint64 h, std::vector
         }
       }
 
-      for (i = 0; i < kk - jj; i++) V[I[jj + i]] = qint32(kk - 1);
-      if (jj == kk - 1) I[jj] = -1;
-      for (i = start; i < jj; i++) V[I[i]] = qint32(jj - 1);
+      for (i = 0; i < kk - jj; i++) { V[I[jj + i]] = qint32(kk - 1); }
+      if (jj == kk - 1) { I[jj] = -1; }
+      for (i = start; i < jj; i++) { V[I[i]] = qint32(jj - 1); }
 
       Groupe inferieur{start, jj - start};
       Groupe superieur{kk, start + len - kk};
-      if (inferieur.longueur > superieur.longueur) std::swap(inferieur, superieur);
-      if (superieur.longueur > 0) attente.push_back(superieur);
+      if (inferieur.longueur > superieur.longueur) { std::swap(inferieur, superieur); }
+      if (superieur.longueur > 0) { attente.push_back(superieur); }
       if (inferieur.longueur > 0) {
         start = inferieur.debut;
         len = inferieur.longueur;
         continue;
       }
     }
-    if (attente.empty()) return;
+    if (attente.empty()) { return; }
     start = attente.back().debut;
     len = attente.back().longueur;
     attente.pop_back();
@@ -136,7 +136,7 @@ void split(qint32* I, qint32* V, qint64 start, qint64 len, qint64 h, std::vector
 
 qint64 matchlen(unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize) {
   qint64 i = 0;
-  while (i < oldsize && i < newsize && old[i] == nouv[i]) i++;
+  while (i < oldsize && i < newsize && old[i] == nouv[i]) { i++; }
   return i;
 }
 
@@ -163,11 +163,11 @@ qint64 search(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigne
 
 // One bzip2 stream written on the patch file; any failure ends the process.
 class FluxBz2Sortie {
-public:
+ public:
   explicit FluxBz2Sortie(FILE* fichier) {
     int bz2err = BZ_OK;
     flux = BZ2_bzWriteOpen(&bz2err, fichier, 9, 0, 0);
-    if (bz2err != BZ_OK) EchoueX("BZ2_bzWriteOpen, bz2err = %d", bz2err);
+    if (bz2err != BZ_OK) { EchoueX("BZ2_bzWriteOpen, bz2err = %d", bz2err); }
   }
 
   void Ecris(unsigned char const* octets, qint64 longueur) {
@@ -175,7 +175,7 @@ public:
       int const morceau = int(std::min<qint64>(longueur, INT_MAX));
       int bz2err = BZ_OK;
       BZ2_bzWrite(&bz2err, flux, const_cast<unsigned char*>(octets), morceau);
-      if (bz2err != BZ_OK) EchoueX("BZ2_bzWrite, bz2err = %d", bz2err);
+      if (bz2err != BZ_OK) { EchoueX("BZ2_bzWrite, bz2err = %d", bz2err); }
       octets += morceau;
       longueur -= morceau;
     }
@@ -190,26 +190,26 @@ public:
   void Ferme() {
     int bz2err = BZ_OK;
     BZ2_bzWriteClose(&bz2err, flux, 0, nullptr, nullptr);
-    if (bz2err != BZ_OK) EchoueX("BZ2_bzWriteClose, bz2err = %d", bz2err);
+    if (bz2err != BZ_OK) { EchoueX("BZ2_bzWriteClose, bz2err = %d", bz2err); }
   }
 
-private:
+ private:
   BZFILE* flux = nullptr;
 };
 
 qint64 DonnePosition(FILE* fichier) {
   off_t const position = ftello(fichier);
-  if (position == -1) Echoue("ftello");
+  if (position == -1) { Echoue("ftello"); }
   return position;
 }
 
 void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin) {
-  if (std::fwrite(entete, 32, 1, fichier) != 1) Echoue("fwrite(%s)", chemin);
+  if (std::fwrite(entete, 32, 1, fichier) != 1) { Echoue("fwrite(%s)", chemin); }
 }
 
 std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
   std::unique_ptr<unsigned char[]> tampon(new (std::nothrow) unsigned char[size_t(taille)]);
-  if (!tampon) errno = ENOMEM;
+  if (!tampon) { errno = ENOMEM; }
   return tampon;
 }
 
@@ -221,22 +221,22 @@ void offtout(qint64 x, unsigned char* buf) {
     buf[i] = (unsigned char)(y % 256);
     y /= 256;
   }
-  if (x < 0) buf[7] |= 0x80;
+  if (x < 0) { buf[7] |= 0x80; }
 }
 
 void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
   qint64 buckets[256] = {};
-  for (qint64 i = 0; i < oldsize; i++) buckets[old[i]]++;
-  for (int i = 1; i < 256; i++) buckets[i] += buckets[i - 1];
-  for (int i = 255; i > 0; i--) buckets[i] = buckets[i - 1];
+  for (qint64 i = 0; i < oldsize; i++) { buckets[old[i]]++; }
+  for (int i = 1; i < 256; i++) { buckets[i] += buckets[i - 1]; }
+  for (int i = 255; i > 0; i--) { buckets[i] = buckets[i - 1]; }
   buckets[0] = 0;
 
-  for (qint64 i = 0; i < oldsize; i++) I[++buckets[old[i]]] = qint32(i);
+  for (qint64 i = 0; i < oldsize; i++) { I[++buckets[old[i]]] = qint32(i); }
   I[0] = oldsize;
-  for (qint64 i = 0; i < oldsize; i++) V[i] = qint32(buckets[old[i]]);
+  for (qint64 i = 0; i < oldsize; i++) { V[i] = qint32(buckets[old[i]]); }
   V[oldsize] = 0;
   for (int i = 1; i < 256; i++) {
-    if (buckets[i] == buckets[i - 1] + 1) I[buckets[i]] = -1;
+    if (buckets[i] == buckets[i - 1] + 1) { I[buckets[i]] = -1; }
   }
   I[0] = -1;
 
@@ -250,22 +250,22 @@ void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
         len -= I[i];
         i -= I[i];
       } else {
-        if (len) I[i - len] = qint32(-len);
+        if (len) { I[i - len] = qint32(-len); }
         len = qint64(V[I[i]]) + 1 - i;
         split(I, V, i, len, h, attente);
         i += len;
         len = 0;
       }
     }
-    if (len) I[i - len] = qint32(-len);
+    if (len) { I[i - len] = qint32(-len); }
   }
 
-  for (qint64 i = 0; i < total; i++) I[V[i]] = qint32(i);
+  for (qint64 i = 0; i < total; i++) { I[V[i]] = qint32(i); }
 }
 
 bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
   int const fd = ::open(chemin, O_RDONLY);
-  if (fd < 0) return false;
+  if (fd < 0) { return false; }
   bool lu = false;
   off_t const taille = ::lseek(fd, 0, SEEK_END);
   if (taille != -1) {
@@ -276,9 +276,9 @@ bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleM
       qint64 fait = 0;
       while (fait < taille) {
         ssize_t const n = ::read(fd, contenu.octets.get() + fait, size_t(taille - fait));
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) { continue; }
         if (n <= 0) {
-          if (n == 0) errno = EIO;
+          if (n == 0) { errno = EIO; }
           break;
         }
         fait += n;
@@ -287,13 +287,13 @@ bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleM
     }
   }
   int const erreur = errno;
-  if (::close(fd) != 0 && lu) return false;
+  if (::close(fd) != 0 && lu) { return false; }
   errno = erreur;
   return lu;
 }
 
 bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
-  if (std::strcmp(chemin, kCheminFichierVide) != 0) return LisFichierEntier(chemin, contenu, tailleMax);
+  if (std::strcmp(chemin, kCheminFichierVide) != 0) { return LisFichierEntier(chemin, contenu, tailleMax); }
   contenu.octets.reset(new unsigned char[1]{0});
   contenu.taille = 0;
   return true;
@@ -306,10 +306,10 @@ qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
 }
 
 int bsdiff_main(int argc, char** argv) {
-  if (argc != 4) EchoueX("usage: %s oldfile newfile patchfile\n", argv[0]);
+  if (argc != 4) { EchoueX("usage: %s oldfile newfile patchfile\n", argv[0]); }
 
   OctetsFichier ancien;
-  if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) Echoue("%s", argv[1]);
+  if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) { Echoue("%s", argv[1]); }
   unsigned char const* const old = ancien.octets.get();
   qint64 const oldsize = ancien.taille;
 
@@ -323,18 +323,18 @@ int bsdiff_main(int argc, char** argv) {
   V.reset();
 
   OctetsFichier nouveau;
-  if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) Echoue("%s", argv[2]);
+  if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) { Echoue("%s", argv[2]); }
   unsigned char const* const nouv = nouveau.octets.get();
   qint64 newsize = nouveau.taille;
 
   std::unique_ptr<unsigned char[]> db = CreeTampon(newsize + 1);
   std::unique_ptr<unsigned char[]> eb = CreeTampon(newsize + 1);
-  if (!db || !eb) Echoue(nullptr);
+  if (!db || !eb) { Echoue(nullptr); }
   qint64 dblen = 0;
   qint64 eblen = 0;
 
   FILE* const pf = std::fopen(argv[3], "w+b");
-  if (!pf) Echoue("%s", argv[3]);
+  if (!pf) { Echoue("%s", argv[3]); }
 
   unsigned char header[32];
   std::memcpy(header, "BSDIFF40", 8);
@@ -357,12 +357,12 @@ int bsdiff_main(int argc, char** argv) {
       len = search(I.get(), old, oldsize, nouv + scan, newsize - scan, 0, oldsize, &pos);
 
       for (; scsc < scan + len; scsc++) {
-        if (scsc + lastoffset < oldsize && old[scsc + lastoffset] == nouv[scsc]) oldscore++;
+        if (scsc + lastoffset < oldsize && old[scsc + lastoffset] == nouv[scsc]) { oldscore++; }
       }
 
-      if ((len == oldscore && len != 0) || len > oldscore + 8) break;
+      if ((len == oldscore && len != 0) || len > oldscore + 8) { break; }
 
-      if (scan + lastoffset < oldsize && old[scan + lastoffset] == nouv[scan]) oldscore--;
+      if (scan + lastoffset < oldsize && old[scan + lastoffset] == nouv[scan]) { oldscore--; }
     }
 
     if (len != oldscore || scan == newsize) {
@@ -370,7 +370,7 @@ int bsdiff_main(int argc, char** argv) {
       qint64 Sf = 0;
       qint64 lenf = 0;
       for (qint64 i = 0; lastscan + i < scan && lastpos + i < oldsize;) {
-        if (old[lastpos + i] == nouv[lastscan + i]) s++;
+        if (old[lastpos + i] == nouv[lastscan + i]) { s++; }
         i++;
         if (s * 2 - i > Sf * 2 - lenf) {
           Sf = s;
@@ -383,7 +383,7 @@ int bsdiff_main(int argc, char** argv) {
         s = 0;
         qint64 Sb = 0;
         for (qint64 i = 1; scan >= lastscan + i && pos >= i; i++) {
-          if (old[pos - i] == nouv[scan - i]) s++;
+          if (old[pos - i] == nouv[scan - i]) { s++; }
           if (s * 2 - i > Sb * 2 - lenb) {
             Sb = s;
             lenb = i;
@@ -397,8 +397,8 @@ int bsdiff_main(int argc, char** argv) {
         qint64 Ss = 0;
         qint64 lens = 0;
         for (qint64 i = 0; i < overlap; i++) {
-          if (nouv[lastscan + lenf - overlap + i] == old[lastpos + lenf - overlap + i]) s++;
-          if (nouv[scan - lenb + i] == old[pos - lenb + i]) s--;
+          if (nouv[lastscan + lenf - overlap + i] == old[lastpos + lenf - overlap + i]) { s++; }
+          if (nouv[scan - lenb + i] == old[pos - lenb + i]) { s--; }
           if (s > Ss) {
             Ss = s;
             lens = i + 1;
@@ -408,7 +408,7 @@ int bsdiff_main(int argc, char** argv) {
         lenb -= lens;
       }
 
-      for (qint64 i = 0; i < lenf; i++) db[dblen + i] = (unsigned char)(nouv[lastscan + i] - old[lastpos + i]);
+      for (qint64 i = 0; i < lenf; i++) { db[dblen + i] = (unsigned char)(nouv[lastscan + i] - old[lastpos + i]); }
       qint64 const extra = (scan - lenb) - (lastscan + lenf);
       std::memcpy(eb.get() + eblen, nouv + lastscan + lenf, size_t(extra));
       dblen += lenf;
@@ -438,8 +438,8 @@ int bsdiff_main(int argc, char** argv) {
   supplement.Ecris(eb.get(), eblen);
   supplement.Ferme();
 
-  if (fseeko(pf, 0, SEEK_SET) != 0) Echoue("fseeko");
+  if (fseeko(pf, 0, SEEK_SET) != 0) { Echoue("fseeko"); }
   EcrisEntete(pf, header, argv[3]);
-  if (std::fclose(pf) != 0) Echoue("fclose");
+  if (std::fclose(pf) != 0) { Echoue("fclose"); }
   return 0;
 }

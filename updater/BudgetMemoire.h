@@ -7,7 +7,7 @@
 #include <QtGlobal>
 
 class BudgetMemoire {
-public:
+ public:
   explicit BudgetMemoire(qint64 total);
   BudgetMemoire(BudgetMemoire const&) = delete;
   BudgetMemoire& operator=(BudgetMemoire const&) = delete;
@@ -25,7 +25,7 @@ public:
   // The requests that are waiting for their turn or their bytes.
   quint64 DonneNombreEnAttente() const;
 
-private:
+ private:
   mutable QMutex verrou;
   QWaitCondition changement;
   qint64 const total;
@@ -36,13 +36,13 @@ private:
 
 // Holds a reservation for the lifetime of the object.
 class ReservationMemoire {
-public:
+ public:
   ReservationMemoire(BudgetMemoire& budget, qint64 octets);
   ReservationMemoire(ReservationMemoire const&) = delete;
   ReservationMemoire& operator=(ReservationMemoire const&) = delete;
   ~ReservationMemoire();
 
-private:
+ private:
   BudgetMemoire& budget;
   qint64 const octets;
 };

@@ -2,8 +2,8 @@
 // sizes and the writing of an update in the generating mode.
 #include "ControleurMiseAJour.h"
 
-const char ControleurMiseAJour::Action::eActionsStr[6][32] = {
-    "Aucune", "DetruitFichier", "DetruitRepertoire", "Difference", "CreeRepertoire", "CreeFichier"};
+const char ControleurMiseAJour::Action::eActionsStr[6][32] = {"Aucune",     "DetruitFichier", "DetruitRepertoire",
+                                                              "Difference", "CreeRepertoire", "CreeFichier"};
 
 ControleurMiseAJour* ControleurMiseAJour::instance = nullptr;
 
@@ -35,8 +35,8 @@ int ControleurMiseAJour::DonneSommeTaillesPost() const {
 }
 
 void ControleurMiseAJour::AjouteAction(Action::eActions type, UniChaine nom, unsigned short permissions,
-                                       unsigned long long reserve, int tailleInitiale, int tailleFinale,
-                                       int crcInitial, int crcFinal, int taillePatch, int positionPatch) {
+                                       unsigned long long reserve, int tailleInitiale, int tailleFinale, int crcInitial,
+                                       int crcFinal, int taillePatch, int positionPatch) {
   Action action;
   action.type = type;
   action.nom = nom;

@@ -10,11 +10,11 @@
 #include "UniChaine.h"
 
 class ControleurMiseAJour {
-public:
+ public:
   // One recorded change to the product folder; a new record has kind 0, an empty name
   // and every number 0.
   class Action {
-  public:
+   public:
     enum eActions : int {
       kAucune = 0,             // no change; never kept in the list
       kDetruitFichier = 1,     // delete a file
@@ -108,7 +108,7 @@ public:
   // Sum of the patch lengths of the records read by the last parsing.
   std::int32_t sommeTaillesPatch = 0;
 
-private:
+ private:
   ControleurMiseAJour();
   // Takes both blocks from the trailer of the running program's own file.
   bool LisAutonome(int& longueurControle, int& longueurDonnees);

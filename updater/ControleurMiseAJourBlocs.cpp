@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QtEndian>
 
-
 #include <algorithm>
 #include <string_view>
 
@@ -53,7 +52,7 @@ void EcrisFichier(UniChaine const& chemin, QByteArray const& octets) {
 // Reads a block front to back; a read that would pass its end marks the whole reading
 // invalid and yields nothing.
 class LecteurBloc {
-public:
+ public:
   explicit LecteurBloc(std::string_view octets) : octets(octets) {}
 
   bool EstValide() const { return valide; }
@@ -87,7 +86,7 @@ public:
     return valide;
   }
 
-private:
+ private:
   std::string_view octets;
   std::size_t position = 0;
   bool valide = true;
@@ -195,8 +194,8 @@ bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnee
   auto const zero = qFromLittleEndian<std::int32_t>(fin.constData());
   auto const complement = qFromLittleEndian<std::int32_t>(fin.constData() + 4);
   auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.constData() + 8);
-  if (zero != 0 || complement != ~longueurFin || longueurFin < kTailleAutonomeMinimale ||
-      longueurFin > tailleFichier || !programme.seek(tailleFichier - longueurFin)) {
+  if (zero != 0 || complement != ~longueurFin || longueurFin < kTailleAutonomeMinimale || longueurFin > tailleFichier ||
+      !programme.seek(tailleFichier - longueurFin)) {
     return false;
   }
   QByteArray const entete = programme.read(4);

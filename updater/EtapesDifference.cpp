@@ -97,9 +97,9 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
     }
   }
 
-  action.nom = source != nullptr ? StructureDeFichiers::DonneCheminRelatif(*source, generateur->DonneRepertoireSource())
-                                 : StructureDeFichiers::DonneCheminRelatif(*destination,
-                                                                           generateur->DonneRepertoireDestination());
+  action.nom = source != nullptr
+                   ? StructureDeFichiers::DonneCheminRelatif(*source, generateur->DonneRepertoireSource())
+                   : StructureDeFichiers::DonneCheminRelatif(*destination, generateur->DonneRepertoireDestination());
   QFile fichierPatch(patch);
   if (fichierPatch.open(QIODevice::ReadOnly)) {
     action.taillePatch = static_cast<int>(fichierPatch.size());

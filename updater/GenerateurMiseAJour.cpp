@@ -159,9 +159,8 @@ void GenerateurMiseAJour::AppliqueExclusions(QList<PaireDeFichiers const*>& pair
         exclusionsSource.contains(QString(StructureDeFichiers::DonneCheminRelatif(*paire->source, racineSource)))) {
       remplacement = new PaireDeFichiers(nullptr, paire->destination);
     }
-    if (paire->destination != nullptr &&
-        exclusionsDestination.contains(
-            QString(StructureDeFichiers::DonneCheminRelatif(*paire->destination, racineDestination)))) {
+    if (paire->destination != nullptr && exclusionsDestination.contains(QString(StructureDeFichiers::DonneCheminRelatif(
+                                             *paire->destination, racineDestination)))) {
       if (remplacement == nullptr) {
         remplacement = new PaireDeFichiers(paire->source, nullptr);
       } else {
@@ -177,7 +176,8 @@ void GenerateurMiseAJour::AppliqueExclusions(QList<PaireDeFichiers const*>& pair
 
 void GenerateurMiseAJour::LanceGeneration() {
   if (enEchec) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     return;
   }
   future = QtConcurrent::mappedReduced<ControleurMiseAJour::Action>(

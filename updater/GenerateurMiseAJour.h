@@ -15,7 +15,7 @@
 class GenerateurMiseAJour : public QObject {
   Q_OBJECT
 
-public:
+ public:
   // Deletes the current generator, if any, and makes a new one current.
   static GenerateurMiseAJour* CreeGenerateurMiseAJour(QString const& fichierDescription, QObject* parent);
   static GenerateurMiseAJour* Instance();
@@ -29,11 +29,11 @@ public:
 
   QString const& DonneRepertoireSource() const;
   QString const& DonneRepertoireDestination() const;
-protected slots:
+ protected slots:
   void PriseProgression(int valeur);
   void PriseTermine();
 
-private:
+ private:
   void PrepareDossierTravail(QString const& versionSource, QString const& versionDestination);
   // Puts replacement pairs, at the same places, for the pairs whose source or
   // destination entry the lists exclude by relative path.

@@ -46,17 +46,16 @@ QStringList DonneLignes(QList<ControleurMiseAJour::Action> const& actions) {
                             ti.rightJustified(largeurTaille), tf.rightJustified(largeurTaille),
                             tp.rightJustified(largeurTaille), c.rightJustified(kLargeurCompression));
   };
-  QString const separateur =
-      kModeleSeparateur.arg(QString(largeurAction, u'-'), QString(largeurFichier, u'-'), QString(largeurTaille, u'-'),
-                            QString(largeurTaille, u'-'), QString(largeurTaille, u'-'),
-                            QString(kLargeurCompression, u'-'));
+  QString const separateur = kModeleSeparateur.arg(QString(largeurAction, u'-'), QString(largeurFichier, u'-'),
+                                                   QString(largeurTaille, u'-'), QString(largeurTaille, u'-'),
+                                                   QString(largeurTaille, u'-'), QString(kLargeurCompression, u'-'));
   QString const blanc = ligne({}, {}, {}, {}, {}, {});
-  QString const entete = kModeleLigne.arg(
-      QStringLiteral("Action").leftJustified(largeurAction), QStringLiteral("Fichier").leftJustified(largeurFichier),
-      QStringLiteral("Taille initiale").leftJustified(largeurTaille),
-      QStringLiteral("Taille finale").leftJustified(largeurTaille),
-      QStringLiteral("Taille patch").leftJustified(largeurTaille),
-      QStringLiteral("Compression").leftJustified(kLargeurCompression));
+  QString const entete = kModeleLigne.arg(QStringLiteral("Action").leftJustified(largeurAction),
+                                          QStringLiteral("Fichier").leftJustified(largeurFichier),
+                                          QStringLiteral("Taille initiale").leftJustified(largeurTaille),
+                                          QStringLiteral("Taille finale").leftJustified(largeurTaille),
+                                          QStringLiteral("Taille patch").leftJustified(largeurTaille),
+                                          QStringLiteral("Compression").leftJustified(kLargeurCompression));
 
   QStringList lignes{separateur, blanc, entete, blanc, separateur};
   int typePrecedent = 0;

@@ -66,8 +66,8 @@ Repertoire* Scanne(QString const& chemin, QStringList& ancetres) {
   }
 
   ancetres.append(canonique);
-  QStringList const noms =
-      QDir(chemin).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
+  QStringList const noms = QDir(chemin).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                  QDir::Name | QDir::DirsFirst);
   for (QString const& nom : noms) {
     QString const enfant = QDir::cleanPath(chemin + QLatin1Char('/') + nom);
     QFileInfo const infoEnfant(enfant);

@@ -12,7 +12,7 @@ namespace StructureDeFichiers {
 
 // One scanned entry: a file, or the base of a folder.
 class Fichier {
-public:
+ public:
   Fichier() = default;
   Fichier(Fichier const&) = default;
   Fichier& operator=(Fichier const&) = delete;
@@ -31,7 +31,7 @@ public:
 
 // A scanned folder; owns its children, files and folders in listing order.
 class Repertoire : public Fichier {
-public:
+ public:
   Repertoire() = default;
   // Deep: each child is copied as a folder or as a file according to its kind.
   Repertoire(Repertoire const& autre);
@@ -43,7 +43,7 @@ public:
 // The old-side and the new-side entry of one relative path; either may be absent.
 // Owns its entries.
 class PaireDeFichiers {
-public:
+ public:
   PaireDeFichiers() = default;
   PaireDeFichiers(Fichier const* source, Fichier const* destination);
   PaireDeFichiers(PaireDeFichiers const&) = delete;
@@ -56,7 +56,7 @@ public:
 
 // A pair of folders with the pairs of their contents.
 class PaireDeRepertoires : public PaireDeFichiers {
-public:
+ public:
   using PaireDeFichiers::PaireDeFichiers;
   ~PaireDeRepertoires() override;
 

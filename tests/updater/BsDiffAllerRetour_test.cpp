@@ -57,7 +57,9 @@ QByteArray Rejoue(PatchDecode const& patch, QByteArray const& ancien, bool* dans
   qint64 positionDifference = 0;
   qint64 positionSupplement = 0;
   for (Triplet const& t : patch.triplets) {
-    if (t.x > 0 && (positionAncien < 0 || positionAncien + t.x > ancien.size())) *dansAncien = false;
+    if (t.x > 0 && (positionAncien < 0 || positionAncien + t.x > ancien.size())) {
+      *dansAncien = false;
+    }
     for (qint64 i = 0; i < t.x && *dansAncien; i++) {
       nouveau += char(patch.difference[positionDifference + i] + ancien[positionAncien + i]);
     }
@@ -138,7 +140,9 @@ TEST(BsDiffAllerRetour, DevNullNEstJamaisOuvert) {
       std::fputs("the applier read the old file\n", stderr);
     }
   });
-  if (resultat.statut == kSansEspaceDeMontage) GTEST_SKIP() << "no mount namespace here";
+  if (resultat.statut == kSansEspaceDeMontage) {
+    GTEST_SKIP() << "no mount namespace here";
+  }
   EXPECT_EQ(resultat.statut, 0);
   EXPECT_EQ(resultat.erreur, "");
 }

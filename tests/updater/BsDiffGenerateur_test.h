@@ -8,14 +8,16 @@
 #include <random>
 
 class GenerateurContenus {
-public:
+ public:
   explicit GenerateurContenus(unsigned graine) : aleas(graine) {}
 
   int Entre(int min, int max) { return std::uniform_int_distribution<int>(min, max)(aleas); }
 
   QByteArray Aleatoire(int taille) {
     QByteArray octets(taille, '\0');
-    for (char& octet : octets) octet = char(aleas());
+    for (char& octet : octets) {
+      { octet = char(aleas()); }
+    }
     return octets;
   }
 
@@ -26,13 +28,21 @@ public:
     while (octets.size() < taille) {
       int const longueur = Entre(1, 64);
       switch (Entre(0, 3)) {
-        case 0: octets += QByteArray(longueur, '\0'); break;
-        case 1:
-          for (int i = 0; i < longueur; i++) octets += char(i * 4);
+        case 0:
+          octets += QByteArray(longueur, '\0');
           break;
-        case 2: octets += Aleatoire(longueur); break;
+        case 1:
+          for (int i = 0; i < longueur; i++) {
+            { octets += char(i * 4); }
+          }
+          break;
+        case 2:
+          octets += Aleatoire(longueur);
+          break;
         default:
-          if (octets.size() > longueur) octets += octets.mid(Entre(0, int(octets.size()) - longueur), longueur);
+          if (octets.size() > longueur) {
+            { octets += octets.mid(Entre(0, int(octets.size()) - longueur), longueur); }
+          }
       }
     }
     octets.truncate(taille);
@@ -44,34 +54,44 @@ public:
     QByteArray const motif = Aleatoire(Entre(1, 8));
     QByteArray segment;
     int const longueur = Entre(1, 64 << 10);
-    while (segment.size() < longueur) segment += motif;
+    while (segment.size() < longueur) {
+      { segment += motif; }
+    }
     return segment;
   }
 
   QByteArray Periodes(qsizetype taille) {
     QByteArray octets;
     octets.reserve(taille);
-    while (octets.size() < taille) octets += Segment();
+    while (octets.size() < taille) {
+      { octets += Segment(); }
+    }
     octets.truncate(taille);
     return octets;
   }
 
   // Changes one byte about every ecart bytes.
   QByteArray ModifieCaParLa(QByteArray octets, int ecart) {
-    for (qsizetype i = Entre(0, ecart); i < octets.size(); i += Entre(1, 2 * ecart)) octets[i] = char(octets[i] + 1);
+    for (qsizetype i = Entre(0, ecart); i < octets.size(); i += Entre(1, 2 * ecart)) {
+      { octets[i] = char(octets[i] + 1); }
+    }
     return octets;
   }
 
   QByteArray InsereBlocs(QByteArray octets, int nombre, std::function<QByteArray()> const& bloc) {
-    for (int k = 0; k < nombre; k++) octets.insert(Entre(0, int(octets.size())), bloc());
+    for (int k = 0; k < nombre; k++) {
+      { octets.insert(Entre(0, int(octets.size())), bloc()); }
+    }
     return octets;
   }
 
   QByteArray EnleveBlocs(QByteArray octets, int nombre) {
-    for (int k = 0; k < nombre; k++) octets.remove(Entre(0, int(octets.size()) - 5000), Entre(100, 4000));
+    for (int k = 0; k < nombre; k++) {
+      { octets.remove(Entre(0, int(octets.size()) - 5000), Entre(100, 4000)); }
+    }
     return octets;
   }
 
-private:
+ private:
   std::mt19937 aleas;
 };

@@ -1,8 +1,8 @@
 // BsDiffOutils_test: helpers of the patch writer's and applier's tests.
 #include "BsDiffOutils_test.h"
 
-#include "BsDiff.h"
 #include "ApplicateurMiseAJourThreadTraitement.h"
+#include "BsDiff.h"
 
 #include <QFile>
 
@@ -19,7 +19,9 @@ eAppelPanne gAppelEnPanne = eAppelPanne::kAucun;
 int gAppelsAvantPanne = 0;
 
 bool EstEnPanne(eAppelPanne appel) {
-  if (appel != gAppelEnPanne || --gAppelsAvantPanne > 0) return false;
+  if (appel != gAppelEnPanne || --gAppelsAvantPanne > 0) {
+    return false;
+  }
   gAppelEnPanne = eAppelPanne::kAucun;
   return true;
 }
@@ -46,7 +48,9 @@ FILE* __wrap_fopen(char const* chemin, char const* mode) {
 
 int __wrap_fclose(FILE* fichier) {
   int const resultat = __real_fclose(fichier);
-  if (!EstEnPanne(eAppelPanne::kFclose)) return resultat;
+  if (!EstEnPanne(eAppelPanne::kFclose)) {
+    return resultat;
+  }
   errno = EIO;
   return EOF;
 }
@@ -62,7 +66,9 @@ BZFILE* __wrap_BZ2_bzReadOpen(int* bzerror, FILE* fichier, int verbosity, int sm
 
 QByteArray Periode(QByteArray const& motif, int taille) {
   QByteArray octets;
-  while (octets.size() < taille) octets += motif;
+  while (octets.size() < taille) {
+    octets += motif;
+  }
   octets.truncate(taille);
   return octets;
 }
@@ -72,7 +78,9 @@ QByteArray CompresseBz2(QByteArray const& donnees) {
   unsigned int longueur = unsigned(sortie.size());
   int const resultat = BZ2_bzBuffToBuffCompress(sortie.data(), &longueur, const_cast<char*>(donnees.data()),
                                                 unsigned(donnees.size()), 9, 0, 0);
-  if (resultat != BZ_OK) return {};
+  if (resultat != BZ_OK) {
+    return {};
+  }
   sortie.resize(int(longueur));
   return sortie;
 }
@@ -80,7 +88,9 @@ QByteArray CompresseBz2(QByteArray const& donnees) {
 QByteArray DecompresseBz2(QByteArray const& flux, bool* complet) {
   *complet = false;
   bz_stream etat{};
-  if (BZ2_bzDecompressInit(&etat, 0, 0) != BZ_OK) return {};
+  if (BZ2_bzDecompressInit(&etat, 0, 0) != BZ_OK) {
+    return {};
+  }
   QByteArray sortie;
   etat.next_in = const_cast<char*>(flux.data());
   etat.avail_in = unsigned(flux.size());
@@ -91,7 +101,9 @@ QByteArray DecompresseBz2(QByteArray const& flux, bool* complet) {
     etat.avail_out = sizeof morceau;
     resultat = BZ2_bzDecompress(&etat);
     sortie.append(morceau, int(sizeof morceau - etat.avail_out));
-    if (resultat == BZ_OK && etat.avail_in == 0 && etat.avail_out != 0) break;
+    if (resultat == BZ_OK && etat.avail_in == 0 && etat.avail_out != 0) {
+      break;
+    }
   }
   *complet = resultat == BZ_STREAM_END && etat.avail_in == 0;
   BZ2_bzDecompressEnd(&etat);
@@ -106,13 +118,17 @@ QByteArray EncodeEntier(qint64 valeur) {
 
 QByteArray EncodeTriplets(QList<Triplet> const& triplets) {
   QByteArray controle;
-  for (Triplet const& t : triplets) controle += EncodeEntier(t.x) + EncodeEntier(t.y) + EncodeEntier(t.z);
+  for (Triplet const& t : triplets) {
+    controle += EncodeEntier(t.x) + EncodeEntier(t.y) + EncodeEntier(t.z);
+  }
   return controle;
 }
 
 PatchDecode DecodePatch(QByteArray const& fichier) {
   PatchDecode patch;
-  if (fichier.size() < 32) return patch;
+  if (fichier.size() < 32) {
+    return patch;
+  }
   auto champ = [&](int position) {
     return ApplicateurMiseAJourThreadTraitement::offtin(reinterpret_cast<unsigned char const*>(fichier.data()) +
                                                         position);
@@ -122,7 +138,9 @@ PatchDecode DecodePatch(QByteArray const& fichier) {
   patch.longueurDifference = champ(16);
   patch.tailleNouveau = champ(24);
   qint64 const debutSupplement = 32 + patch.longueurControle + patch.longueurDifference;
-  if (patch.longueurControle < 0 || patch.longueurDifference < 0 || debutSupplement > fichier.size()) return patch;
+  if (patch.longueurControle < 0 || patch.longueurDifference < 0 || debutSupplement > fichier.size()) {
+    return patch;
+  }
   bool completControle = false;
   bool completDifference = false;
   bool completSupplement = false;
@@ -149,18 +167,22 @@ QByteArray CreePatch(qint64 tailleNouveau, QByteArray const& controle, QByteArra
          EncodeEntier(tailleNouveau) + blocControle + blocDifference + CompresseBz2(supplement);
 }
 
-
-
 Arguments::Arguments(std::initializer_list<QString> valeurs) {
-  for (QString const& valeur : valeurs) textes.push_back(valeur.toStdString());
-  for (std::string& texte : textes) pointeurs.push_back(texte.data());
+  for (QString const& valeur : valeurs) {
+    textes.push_back(valeur.toStdString());
+  }
+  for (std::string& texte : textes) {
+    pointeurs.push_back(texte.data());
+  }
   pointeurs.push_back(nullptr);
 }
 
 ResultatEnfant ExecuteDansEnfant(std::function<void()> const& travail) {
   ResultatEnfant resultat;
   int tube[2];
-  if (pipe(tube) != 0) return resultat;
+  if (pipe(tube) != 0) {
+    return resultat;
+  }
   std::fflush(nullptr);
   pid_t const enfant = fork();
   if (enfant == 0) {
@@ -174,9 +196,13 @@ ResultatEnfant ExecuteDansEnfant(std::function<void()> const& travail) {
   close(tube[1]);
   char morceau[4096];
   ssize_t lus;
-  while ((lus = read(tube[0], morceau, sizeof morceau)) > 0) resultat.erreur.append(morceau, int(lus));
+  while ((lus = read(tube[0], morceau, sizeof morceau)) > 0) {
+    resultat.erreur.append(morceau, int(lus));
+  }
   close(tube[0]);
   int statut = 0;
-  if (enfant > 0 && waitpid(enfant, &statut, 0) == enfant && WIFEXITED(statut)) resultat.statut = WEXITSTATUS(statut);
+  if (enfant > 0 && waitpid(enfant, &statut, 0) == enfant && WIFEXITED(statut)) {
+    resultat.statut = WEXITSTATUS(statut);
+  }
   return resultat;
 }

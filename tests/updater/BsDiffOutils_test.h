@@ -47,15 +47,14 @@ PatchDecode DecodePatch(QByteArray const& fichier);
 QByteArray CreePatch(qint64 tailleNouveau, QByteArray const& controle, QByteArray const& difference,
                      QByteArray const& supplement);
 
-
 // An argument vector of owned copies, for the engines' argc/argv calls.
 class Arguments {
-public:
+ public:
   Arguments(std::initializer_list<QString> valeurs);
   int argc() const { return int(pointeurs.size()) - 1; }
   char** argv() { return pointeurs.data(); }
 
-private:
+ private:
   std::vector<std::string> textes;
   std::vector<char*> pointeurs;
 };

@@ -18,7 +18,9 @@ namespace {
 QByteArray Aleatoire(int taille, int alphabet, unsigned graine) {
   std::mt19937 generateur(graine);
   QByteArray octets(taille, '\0');
-  for (char& octet : octets) octet = char(generateur() % unsigned(alphabet));
+  for (char& octet : octets) {
+    octet = char(generateur() % unsigned(alphabet));
+  }
   return octets;
 }
 
@@ -41,13 +43,19 @@ bool EstTriDesSuffixes(QByteArray const& octets, Tri const& tri) {
   auto const n = qint64(octets.size());
   auto const* o = reinterpret_cast<unsigned char const*>(octets.constData());
   for (qint64 k = 0; k <= n; k++) {
-    if (tri.I[size_t(k)] < 0 || tri.I[size_t(k)] > n || tri.V[size_t(tri.I[size_t(k)])] != k) return false;
+    if (tri.I[size_t(k)] < 0 || tri.I[size_t(k)] > n || tri.V[size_t(tri.I[size_t(k)])] != k) {
+      return false;
+    }
   }
-  if (tri.I[0] != n) return false;
+  if (tri.I[0] != n) {
+    return false;
+  }
   for (qint64 k = 1; k < n; k++) {
     qint64 const a = tri.I[size_t(k)];
     qint64 const b = tri.I[size_t(k) + 1];
-    if (o[a] > o[b] || (o[a] == o[b] && tri.V[size_t(a) + 1] > tri.V[size_t(b) + 1])) return false;
+    if (o[a] > o[b] || (o[a] == o[b] && tri.V[size_t(a) + 1] > tri.V[size_t(b) + 1])) {
+      return false;
+    }
   }
   return true;
 }
@@ -113,7 +121,7 @@ TEST(BsDiffFormat, EntiersEnSigneEtGrandeur) {
 }
 
 class BsDiffFichiers : public ::testing::Test {
-protected:
+ protected:
   QTemporaryDir dossier;
   QString const ancien = dossier.filePath("ancien");
   QString const nouveau = dossier.filePath("nouveau");

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <limits>
 
@@ -18,11 +21,13 @@ namespace {
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
 class Applicateur : public ApplicateurMiseAJourThreadTraitement {
-public:
+ public:
   Applicateur() : ApplicateurMiseAJourThreadTraitement(nullptr, nullptr) {
     connect(this, &ApplicateurMiseAJourThreadTraitement::SignalEnvoieProgression, [this](int fichier, int total) {
       progressions.append({fichier, total});
-      if (progressions.size() == annuleApres) PriseAnnuleMiseAJour();
+      if (progressions.size() == annuleApres) {
+        PriseAnnuleMiseAJour();
+      }
     });
   }
 
@@ -72,7 +77,7 @@ TEST(BsPatchEntiers, LitLaGrandeurEtLeSigne) {
 }
 
 class BsPatchFichiers : public ::testing::Test {
-protected:
+ protected:
   QTemporaryDir dossier;
   QString const ancien = dossier.filePath("ancien");
   QString const nouveau = dossier.filePath("nouveau");
@@ -138,8 +143,10 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
       {15, "extra block beyond any file position", Entete(0, kMax, n) + valide.mid(32)},
       {16, "extra decompressor refused", valide, eAppelPanne::kBzReadOpen, 3},
       {.code = 17, .quoi = "missing old file", .patch = valide, .cheminAncien = dossier.filePath("absent")},
-      {18, "new size beyond memory", CreePatch(qint64(1) << 62, "", "", "")},
+      {6, "new size of 2 GiB", CreePatch(qint64(1) << 31, "", "", "")},
+      {6, "new size far beyond memory", CreePatch(qint64(1) << 62, "", "", "")},
       {19, "control block without a triple", CreePatch(n, "", "", "")},
+      {19, "new size just below 2 GiB", CreePatch((qint64(1) << 31) - 1, "", "", "")},
       {19, "control block ending inside a triple", CreePatch(n, EncodeTriplets({{0, n, 0}}).left(20), "", contenu)},
       {20, "x beyond the new size", CreePatch(4, EncodeTriplets({{5, 0, 0}}), "abcde", "")},
       {20, "negative x", CreePatch(4, EncodeTriplets({{-1, 5, 0}}), "", "abcde")},
@@ -208,6 +215,23 @@ TEST_F(BsPatchFichiers, AjouteLesOctetsAnciensSeulementDansLAncienContenu) {
   EXPECT_EQ(LisFichier(nouveau), "ABCDEFGH");
 }
 
+// Code 18 needs an allocation that fails: in a child whose address space leaves no room
+// for the largest new size that the header may announce.
+bool LimiteEspaceAdresses() {
+  constexpr rlim_t kMarge = rlim_t(256) << 20;
+  QFile statm("/proc/self/statm");
+  rlim_t const pages = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(0).toULongLong() : 0;
+  rlimit const limite{pages * rlim_t(sysconf(_SC_PAGESIZE)) + kMarge, RLIM_INFINITY};
+  return pages != 0 && setrlimit(RLIMIT_AS, &limite) == 0;
+}
+
+TEST_F(BsPatchFichiers, SansMemoirePourLeNouveauContenu) {
+  EcrisFichier(patch, CreePatch((qint64(1) << 31) - 1, "", "", ""));
+  EXPECT_EXIT(std::_Exit(LimiteEspaceAdresses() ? applicateur.Applique(kCheminFichierVide, nouveau, patch) : 100),
+              ::testing::ExitedWithCode(18), "");
+  EXPECT_FALSE(QFile::exists(nouveau));
+}
+
 TEST_F(BsPatchFichiers, PatchSurPlace) {
   EcrisFichier(ancien, "0123456789");
   EcrisFichier(patch, CreePatch(12, EncodeTriplets({{10, 2, 0}}), QByteArray(10, '\1'), "ab"));
@@ -219,7 +243,9 @@ TEST_F(BsPatchFichiers, ProgressionAuPlusCinquanteFois) {
   applicateur.MetsTotal(1000);
   QByteArray const grand(1000000, 'g');
   QList<QPair<int, int>> toutes;
-  for (int k = 0; k < 50; k++) toutes.append({k * 20000, k * 20000 + 1000});
+  for (int k = 0; k < 50; k++) {
+    toutes.append({k * 20000, k * 20000 + 1000});
+  }
   struct Cas {
     char const* quoi;
     QByteArray patch;

@@ -26,7 +26,9 @@ using Action = ControleurMiseAJour::Action;
 
 QString const kAide = QStringLiteral(TARNEL_AIDE_CONTROLEUR);
 
-UniChaine Texte(char const* utf8) { return UniChaine(utf8, UniChaine::kCodageUTF8); }
+UniChaine Texte(char const* utf8) {
+  return UniChaine(utf8, UniChaine::kCodageUTF8);
+}
 
 QByteArray Octets(std::initializer_list<int> valeurs) {
   QByteArray octets;
@@ -43,8 +45,6 @@ QByteArray Le(T valeur) {
   return octets;
 }
 
-
-
 // The fixed header of a control body: description, reserved value, six reserved bytes
 // and the two scripts, each text with its NUL.
 QByteArray Entete(QByteArray const& description = "D", QByteArray const& pre = {}, QByteArray const& post = {}) {
@@ -56,7 +56,9 @@ QByteArray Enregistrement(QByteArray const& nom, int taillePatch, int positionPa
          Le<quint32>(0) + Le<quint32>(0) + Le<qint32>(taillePatch) + Le<qint32>(positionPatch);
 }
 
-std::vector<Action> EnVecteur(std::list<Action> const& actions) { return {actions.begin(), actions.end()}; }
+std::vector<Action> EnVecteur(std::list<Action> const& actions) {
+  return {actions.begin(), actions.end()};
+}
 
 void AttendsMemeAction(Action const& lue, Action const& attendue) {
   EXPECT_EQ(lue.type, attendue.type);
@@ -72,16 +74,16 @@ void AttendsMemeAction(Action const& lue, Action const& attendue) {
 }
 
 class ControleurMiseAJourTest : public ::testing::Test {
-protected:
+ protected:
   // The singleton outlives each case: bring it back to its state at creation.
   void SetUp() override {
     ASSERT_TRUE(dossier.isValid());
     c = ControleurMiseAJour::Instance();
     c->actions.clear();
     c->curseur = c->actions.end();
-    for (UniChaine* texte : {&c->dossierTravail, &c->cheminMiseAJour, &c->cheminControle, &c->cheminDonnees,
-                             &c->description, &c->versionSource, &c->versionDestination, &c->scriptPre,
-                             &c->scriptPost}) {
+    for (UniChaine* texte :
+         {&c->dossierTravail, &c->cheminMiseAJour, &c->cheminControle, &c->cheminDonnees, &c->description,
+          &c->versionSource, &c->versionDestination, &c->scriptPre, &c->scriptPost}) {
       *texte = UniChaine();
     }
     c->tamponControle = QByteArray();
@@ -124,8 +126,7 @@ TEST_F(ControleurMiseAJourTest, SingletonStartsEmptyAndEmptyListEndsAtOnce) {
 }
 
 TEST_F(ControleurMiseAJourTest, AjouteActionPlacesEachArgumentInItsField) {
-  c->AjouteAction(Action::kCreeFichier, Texte("é/f"), 0x7755, 0x0102030405060708ULL, 11, 22, -1, 0x12345678, 33,
-                  44);
+  c->AjouteAction(Action::kCreeFichier, Texte("é/f"), 0x7755, 0x0102030405060708ULL, 11, 22, -1, 0x12345678, 33, 44);
   ASSERT_EQ(c->actions.size(), 1u);
   Action const& action = c->actions.front();
   EXPECT_EQ(action.type, Action::kCreeFichier);
@@ -196,12 +197,11 @@ TEST_F(ControleurMiseAJourTest, ControlFileBytes) {
                         static_cast<int>(0xA1B2C3D4), static_cast<int>(0xE5F60718), 0x33, 0x44);
        },
        Octets({0x3B, 0, 0, 0}) + vide +
-           Octets({3, 0, 'a', 0, 0x55, 0x77, 8, 7, 6, 5, 4, 3, 2, 1, 0x11, 0, 0, 0, 0x22, 0, 0, 0, 0xD4, 0xC3, 0xB2,
-                   0xA1, 0x18, 0x07, 0xF6, 0xE5, 0x33, 0, 0, 0, 0x44, 0, 0, 0})},
+           Octets({3, 0, 'a', 0,    0x55, 0x77, 8,    7,    6,    5,    4,    3,    2, 1, 0x11, 0,    0, 0, 0x22,
+                   0, 0, 0,   0xD4, 0xC3, 0xB2, 0xA1, 0x18, 0x07, 0xF6, 0xE5, 0x33, 0, 0, 0,    0x44, 0, 0, 0})},
       {"characters outside CP1252 take their replacements",
        [](ControleurMiseAJour& c) {
-         c.AjouteAction(Action::kDetruitFichier, Texte("\xE4\xB8\xAD\xE2\x80\x90\xE2\x82\xAC"), 0, 0, 0, 0, 0, 0, 0,
-                        0);
+         c.AjouteAction(Action::kDetruitFichier, Texte("\xE4\xB8\xAD\xE2\x80\x90\xE2\x82\xAC"), 0, 0, 0, 0, 0, 0, 0, 0);
        },
        Octets({0x3D, 0, 0, 0}) + vide + Octets({1, 0, 0x07, 0x2D, 0x80, 0}) + QByteArray(34, '\0')},
       {"the pre-script file copied raw, the post-script missing",
@@ -259,9 +259,7 @@ TEST_F(ControleurMiseAJourTest, ParsingAcceptsConsistentBlocksAndRefusesUnsafeOn
   };
   QByteArray const tete = Entete();
   QByteArray const deux = Enregistrement("a", 4, 0) + Enregistrement("b", 8, 4);
-  auto const unNom = [&tete](QByteArray const& nom, qint16 type = 1) {
-    return tete + Enregistrement(nom, 0, 0, type);
-  };
+  auto const unNom = [&tete](QByteArray const& nom, qint16 type = 1) { return tete + Enregistrement(nom, 0, 0, type); };
   std::vector<Cas> const cas = {
       {"patch lengths 12 against data 12", tete + deux, 12, true, 2},
       {"patch lengths 12 against data 13", tete + deux, 13, false, 2},
@@ -471,8 +469,8 @@ TEST(ControleurMiseAJourAutonome, WrittenFileIsProgramBlocksTrailerAndReadsItsOw
   ASSERT_EQ(::stat(QFile::encodeName(miseAJour).constData(), &etat), 0);
   EXPECT_EQ(etat.st_mode & 07777, 0775u);
 
-  QString const attendu = QStringLiteral("resultat=1\ndescription=D\ncontrole=%1\ndonnees=5\naction=3;a;5;0\n")
-                              .arg(controle.size() - 4);
+  QString const attendu =
+      QStringLiteral("resultat=1\ndescription=D\ncontrole=%1\ndonnees=5\naction=3;a;5;0\n").arg(controle.size() - 4);
   EXPECT_EQ(Execute(miseAJour), attendu);
   EXPECT_EQ(Execute(miseAJour, {"controle-nul"}), attendu);
 }

@@ -15,7 +15,7 @@ namespace {
 
 // Reserves in a thread of its own and holds the bytes until told to let go.
 class Demandeur {
-public:
+ public:
   Demandeur(BudgetMemoire& budget, qint64 octets)
       : fil(QThread::create([this, &budget, octets] {
           ReservationMemoire const reservation(budget, octets);
@@ -46,7 +46,7 @@ public:
   }
   void Relache() { relache = true; }
 
-private:
+ private:
   std::atomic<bool> obtenu{false};
   std::atomic<bool> relache{false};
   std::unique_ptr<QThread> fil;

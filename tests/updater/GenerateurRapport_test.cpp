@@ -17,14 +17,18 @@ Action CreeAction(int type, QString const& nom, int initiale, int finale, int pa
   return action;
 }
 
-QString const kSeparateur = QStringLiteral("+--------+---------+-----------------+-----------------+-----------------+-------------+");
-QString const kBlanc = QStringLiteral("|        |         |                 |                 |                 |             |");
-QString const kEntete = QStringLiteral("| Action | Fichier | Taille initiale | Taille finale   | Taille patch    | Compression |");
+QString const kSeparateur =
+    QStringLiteral("+--------+---------+-----------------+-----------------+-----------------+-------------+");
+QString const kBlanc =
+    QStringLiteral("|        |         |                 |                 |                 |             |");
+QString const kEntete =
+    QStringLiteral("| Action | Fichier | Taille initiale | Taille finale   | Taille patch    | Compression |");
 
 }  // namespace
 
 TEST(GenerateurRapport, NoActionGivesHeaderBlockAndClosingSeparator) {
-  EXPECT_EQ(RapportGeneration::DonneLignes({}), QStringList({kSeparateur, kBlanc, kEntete, kBlanc, kSeparateur, kSeparateur}));
+  EXPECT_EQ(RapportGeneration::DonneLignes({}),
+            QStringList({kSeparateur, kBlanc, kEntete, kBlanc, kSeparateur, kSeparateur}));
 }
 
 TEST(GenerateurRapport, RowsAreGroupedByKindAndAligned) {
@@ -60,7 +64,8 @@ TEST(GenerateurRapport, LongPathsAndNumbersWidenTheirColumns) {
   // "DetruitRepertoire" is 17 units, the path 40, the sizes stay 15 (11 with the sign).
   EXPECT_EQ(lignes[0], "+-" + QString(17, u'-') + "-+-" + QString(40, u'-') + "-+-" + QString(15, u'-') + "-+-" +
                            QString(15, u'-') + "-+-" + QString(15, u'-') + "-+-" + QString(11, u'-') + "-+");
-  EXPECT_EQ(lignes[6], "| DetruitRepertoire | " + nom + " |     -2147483648 |               0 |               0 |      0.00 % |");
+  EXPECT_EQ(lignes[6],
+            "| DetruitRepertoire | " + nom + " |     -2147483648 |               0 |               0 |      0.00 % |");
   EXPECT_EQ(lignes[8], "| CreeRepertoire    | " + QString("x/").leftJustified(40) +
                            " |               0 |               0 |               0 |      0.00 % |");
 }
@@ -69,7 +74,8 @@ TEST(GenerateurRapport, CompressionRate) {
   struct Cas {
     int patch, finale;
     char const* attendu;
-  } const cas[] = {{25, 100, "75.00 %"}, {0, 0, "0.00 %"}, {5, -1, "0.00 %"}, {1, 3, "66.67 %"}, {200, 100, "-100.00 %"}};
+  } const cas[] = {
+      {25, 100, "75.00 %"}, {0, 0, "0.00 %"}, {5, -1, "0.00 %"}, {1, 3, "66.67 %"}, {200, 100, "-100.00 %"}};
   for (Cas const& c : cas) {
     EXPECT_EQ(RapportGeneration::DonneTauxCompression(c.patch, c.finale), QString::fromLatin1(c.attendu));
   }

@@ -29,8 +29,6 @@ struct Resultat {
   QString erreurs;
 };
 
-
-
 QByteArray Contenu(int taille, int graine) {
   QByteArray contenu(taille, Qt::Uninitialized);
   quint32 x = 2463534242u + graine;
@@ -61,7 +59,7 @@ QMap<QString, QByteArray> DonneArbre(QString const& racine) {
 }
 
 class GenerateurTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dossier.isValid());
     base = QDir(dossier.path()).canonicalPath();
@@ -259,10 +257,26 @@ TEST_F(GenerateurTest, EveryKindOfChangeReplaysOntoTheOldTree) {
 
   QStringList actions = DonneActions();
   // Kinds in order; inside a kind, by patch length, so compare sorted names.
-  QStringList attendu = {"1 Readme", "1 devient-dossier", "1 disparait", "1 parti/dedans", "1 devient-fichier/f",
-                         "2 parti/", "2 devient-fichier/", "3 .cache", "3 change.bin", "3 meme-taille",
-                         "3 sous/dossier/profond", "4 devient-dossier/", "4 neuf/", "4 dossier-vide/",
-                         "5 devient-dossier/g", "5 devient-fichier", "5 neuf/n", "5 outil", "5 readme", "5 vide"};
+  QStringList attendu = {"1 Readme",
+                         "1 devient-dossier",
+                         "1 disparait",
+                         "1 parti/dedans",
+                         "1 devient-fichier/f",
+                         "2 parti/",
+                         "2 devient-fichier/",
+                         "3 .cache",
+                         "3 change.bin",
+                         "3 meme-taille",
+                         "3 sous/dossier/profond",
+                         "4 devient-dossier/",
+                         "4 neuf/",
+                         "4 dossier-vide/",
+                         "5 devient-dossier/g",
+                         "5 devient-fichier",
+                         "5 neuf/n",
+                         "5 outil",
+                         "5 readme",
+                         "5 vide"};
   std::sort(actions.begin(), actions.end());
   std::sort(attendu.begin(), attendu.end());
   EXPECT_EQ(actions, attendu);
@@ -312,9 +326,10 @@ TEST_F(GenerateurTest, RootsGivenWithAFinalSlashOrRelativeGiveTheSameUpdate) {
     char const* nom;
     QString source;
     QString destination;
-  } const cas[] = {{"final slash", Ancien() + "/", Nouveau() + "//"},
-                   {"relative", QDir::current().relativeFilePath(Ancien()), QDir::current().relativeFilePath(Nouveau())},
-                   {"dot components", Ancien() + "/./", Nouveau() + "/../nouveau"}};
+  } const cas[] = {
+      {"final slash", Ancien() + "/", Nouveau() + "//"},
+      {"relative", QDir::current().relativeFilePath(Ancien()), QDir::current().relativeFilePath(Nouveau())},
+      {"dot components", Ancien() + "/./", Nouveau() + "/../nouveau"}};
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.nom);
     Resultat const resultat = Genere({{"Source/Repertoire", c.source}, {"Destination/Repertoire", c.destination}});
@@ -332,8 +347,7 @@ TEST_F(GenerateurTest, IdenticalTreesGiveTheEmptyReport) {
   EcrisFichier(Nouveau("a/b"), "même");
   Resultat const resultat = Genere();
   ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
-  QString const separateur =
-      "+--------+---------+-----------------+-----------------+-----------------+-------------+";
+  QString const separateur = "+--------+---------+-----------------+-----------------+-----------------+-------------+";
   ASSERT_EQ(resultat.sortie.size(), 6);
   EXPECT_EQ(resultat.sortie[0], separateur);
   EXPECT_EQ(resultat.sortie[2],
@@ -435,8 +449,7 @@ TEST_F(GenerateurTest, SymbolicLinks) {
   ASSERT_TRUE(LisMiseAJour());
   QStringList actions = DonneActions();
   std::sort(actions.begin(), actions.end());
-  EXPECT_EQ(actions,
-            QStringList({"1 devient-lien", "3 lib64/l", "4 lien-dossier/", "5 lien-dossier/contenu"}));
+  EXPECT_EQ(actions, QStringList({"1 devient-lien", "3 lib64/l", "4 lien-dossier/", "5 lien-dossier/contenu"}));
   EXPECT_TRUE(QFile::exists(Travail() + "/lien-dossier/contenu.bsdiff"));
 }
 

@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -17,11 +20,20 @@ namespace {
 
 QString const kScript = QStringLiteral(TARNEL_SOURCE_DIR "/tools/package-update");
 
+struct Lancement {
+  QString dossierCourant;
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  QByteArray entree;
+};
 
-
-int Execute(QString const& programme, QStringList const& arguments, QByteArray* erreurs = nullptr) {
+int Execute(QString const& programme, QStringList const& arguments, QByteArray* erreurs = nullptr,
+            Lancement const& lancement = {}) {
   QProcess processus;
+  processus.setWorkingDirectory(lancement.dossierCourant);
+  processus.setProcessEnvironment(lancement.environnement);
   processus.start(programme, arguments);
+  processus.write(lancement.entree);
+  processus.closeWriteChannel();
   EXPECT_TRUE(processus.waitForFinished(30000));
   if (erreurs != nullptr) {
     *erreurs = processus.readAllStandardError();
@@ -32,7 +44,11 @@ int Execute(QString const& programme, QStringList const& arguments, QByteArray* 
 QByteArray BlocControle(int taillePatch) {
   QByteArray corps = QByteArray("Corrections", 12) + QByteArray(8 + 6 + 2, '\0');
   if (taillePatch > 0) {
-    QByteArray enregistrement = QByteArray("\x03\x00" "a\x00", 4) + QByteArray(34, '\0');
+    QByteArray enregistrement = QByteArray(
+                                    "\x03\x00"
+                                    "a\x00",
+                                    4) +
+                                QByteArray(34, '\0');
     qToLittleEndian<qint32>(taillePatch, enregistrement.data() + 4 + 26);
     corps += enregistrement;
   }
@@ -110,17 +126,24 @@ TEST(PackageUpdate, WritesAnUpdateFileThatTheLayoutReadsBack) {
     ASSERT_EQ(Execute(kScript, {dossier.filePath("controle"), dossier.filePath("donnees"), sortie}), 0);
 
     QByteArray const fichier = LisFichier(sortie);
+    mode_t const masque = umask(0);
+    umask(masque);
+    struct stat etat {};
+    ASSERT_EQ(stat(QFile::encodeName(sortie).constData(), &etat), 0);
+    EXPECT_EQ(etat.st_mode & 0777, 0666 & ~masque) << "the mode of a file created as usual";
     Lecture const lecture = Lis(fichier);
     for (char const* cle : {"POS_DONNEES", "LONG_DONNEES", "MD5_DONNEES", "DECALAGE"}) {
       EXPECT_TRUE(lecture.constantes.contains(cle)) << cle;
     }
     QByteArray const charge = un.controle + un.donnees;
     EXPECT_EQ(lecture.constantes.value("LONG_DONNEES").toInt(), charge.size());
-    EXPECT_EQ(lecture.constantes.value("MD5_DONNEES"), QCryptographicHash::hash(charge, QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(lecture.constantes.value("MD5_DONNEES"),
+              QCryptographicHash::hash(charge, QCryptographicHash::Md5).toHex());
     EXPECT_EQ(lecture.pointAlignement % 1024, 0);
     EXPECT_GT(lecture.pointAlignement, lecture.finDecalage);
     EXPECT_EQ(lecture.charge, charge);
-    EXPECT_EQ(fichier.size(), lecture.pointAlignement + lecture.constantes.value("POS_DONNEES").toInt() + charge.size());
+    EXPECT_EQ(fichier.size(),
+              lecture.pointAlignement + lecture.constantes.value("POS_DONNEES").toInt() + charge.size());
     // The file ends its shell text before the constants and the payload.
     QByteArray erreurs;
     EXPECT_EQ(Execute(QStringLiteral("sh"), {sortie}, &erreurs), 1);
@@ -154,6 +177,44 @@ TEST(PackageUpdate, RefusesInputsThatAreNotAPairOfBlocks) {
     EXPECT_FALSE(QFile::exists(sortie));
     EXPECT_EQ(LisFichier(donnees), QByteArray("0123"));
   }
+}
+
+TEST(PackageUpdate, TakesEveryOperandAsAPath) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  QByteArray const controle = BlocControle(3);
+  EcrisFichier(dossier.filePath("-"), controle);
+  EcrisFichier(dossier.filePath("-donnees"), "abc");
+  Lancement lancement;
+  lancement.dossierCourant = dossier.path();
+  lancement.entree = "not the control block";
+  QByteArray erreurs;
+  ASSERT_EQ(Execute(kScript, {"-", "-donnees", "-sortie"}, &erreurs, lancement), 0) << erreurs.toStdString();
+  Lecture const lecture = Lis(LisFichier(dossier.filePath("-sortie")));
+  QByteArray const charge = controle + "abc";
+  EXPECT_EQ(lecture.charge, charge);
+  EXPECT_EQ(lecture.constantes.value("MD5_DONNEES"), QCryptographicHash::hash(charge, QCryptographicHash::Md5).toHex());
+}
+
+// A TERM that comes while the update file is being written leaves the earlier output
+// as it was and no file beside it: a stand-in for head, found first on the search path,
+// writes part of the padding and then signals the script.
+TEST(PackageUpdate, ASignalDuringTheWriteLeavesTheOutputAsItWas) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  QString const outils = dossier.filePath("outils");
+  EcrisFichier(outils + "/head", "#!/bin/sh\nprintf 'xx'\nkill -TERM \"$PPID\"\nexec /usr/bin/head \"$@\"\n");
+  ASSERT_TRUE(QFile::setPermissions(outils + "/head", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QString const travail = dossier.filePath("travail");
+  EcrisFichier(travail + "/controle", BlocControle(4));
+  EcrisFichier(travail + "/donnees", "0123");
+  EcrisFichier(travail + "/sortie", "earlier update");
+  Lancement lancement;
+  lancement.environnement.insert("PATH", outils + ":" + lancement.environnement.value("PATH"));
+  EXPECT_NE(Execute(kScript, {travail + "/controle", travail + "/donnees", travail + "/sortie"}, nullptr, lancement),
+            0);
+  EXPECT_EQ(LisFichier(travail + "/sortie"), QByteArray("earlier update"));
+  EXPECT_EQ(QDir(travail).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 }  // namespace

@@ -9,13 +9,12 @@
 #include <memory>
 
 #include "Crc32Quenor.h"
-#include "StructureDeFichiers.h"
 #include "OutilsFichiersTest.h"
+#include "StructureDeFichiers.h"
 
 using namespace StructureDeFichiers;
 
 namespace {
-
 
 QString Nom(Fichier const* entree) {
   return entree != nullptr ? QString(entree->nom) : QStringLiteral("-");
@@ -33,7 +32,7 @@ QStringList DecrisPaires(QList<PaireDeFichiers const*> const& paires) {
 }
 
 class StructureDeFichiersTest : public ::testing::Test {
-protected:
+ protected:
   QString Chemin(QString const& relatif) const { return racine.filePath(relatif); }
   QString Racine() const { return QDir(racine.path()).canonicalPath(); }
   QTemporaryDir racine;
@@ -46,8 +45,9 @@ TEST_F(StructureDeFichiersTest, ScansFilesWithSizeCrcAndPermissionsFoldersFirstH
   EcrisFichier(Chemin("arbre/.cache"), "123456789");
   EcrisFichier(Chemin("arbre/A/x"), "");
   EcrisFichier(Chemin("arbre/z/y"), "y");
-  QFile::setPermissions(Chemin("arbre/b.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
-                                                   QFile::WriteUser | QFile::ExeUser | QFile::ReadOther);
+  QFile::setPermissions(Chemin("arbre/b.txt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                   QFile::ReadUser | QFile::WriteUser | QFile::ExeUser |
+                                                   QFile::ReadOther);
   std::unique_ptr<Repertoire const> arbre(CreeStructure(Chemin("arbre")));
   ASSERT_NE(arbre, nullptr);
   EXPECT_EQ(QString(arbre->dossier), Racine() + "/");
@@ -133,9 +133,8 @@ TEST_F(StructureDeFichiersTest, PairsByNameAndKindSourceOrderThenNewEntries) {
   ASSERT_NE(paire, nullptr);
   EXPECT_EQ(QString(paire->source->nom), "ancien/");
   EXPECT_EQ(QString(paire->destination->nom), "nouveau/");
-  EXPECT_EQ(DecrisPaires(paire->enfants),
-            QStringList({"*commun/|commun/", "*parti/|-", "Readme|-", "devient-dossier|-", "garde|garde",
-                         "*-|devient-dossier/", "*-|vide/", "-|readme"}));
+  EXPECT_EQ(DecrisPaires(paire->enfants), QStringList({"*commun/|commun/", "*parti/|-", "Readme|-", "devient-dossier|-",
+                                                       "garde|garde", "*-|devient-dossier/", "*-|vide/", "-|readme"}));
   auto const* commun = static_cast<PaireDeRepertoires const*>(paire->enfants[0]);
   EXPECT_EQ(DecrisPaires(commun->enfants), QStringList({"f|f", "-|g"}));
   auto const* vide = static_cast<PaireDeRepertoires const*>(paire->enfants[6]);
@@ -180,11 +179,8 @@ TEST(StructureDeFichiersCheminRelatif, CutsTheRootTextAndOneSeparator) {
     char const* racine;
     char const* attendu;
   } const cas[] = {
-      {&fichier, "/r", "sub/name"},
-      {&fichier, "/r/", "sub/name"},  // the separator is cut with the root
-      {&dossier, "/r", "sub/"},
-      {&fichier, "", "r/sub/name"},
-      {&fichier, "/r/sub/name/longer", ""},
+      {&fichier, "/r", "sub/name"}, {&fichier, "/r/", "sub/name"},  // the separator is cut with the root
+      {&dossier, "/r", "sub/"},     {&fichier, "", "r/sub/name"},  {&fichier, "/r/sub/name/longer", ""},
   };
   for (Cas const& c : cas) {
     EXPECT_EQ(QString(DonneCheminRelatif(*c.entree, UniChaine(QString::fromUtf8(c.racine)))),

@@ -10,7 +10,9 @@
 
 namespace {
 
-void Ecris(QString const& ligne) { std::fputs((ligne + QLatin1Char('\n')).toUtf8().constData(), stdout); }
+void Ecris(QString const& ligne) {
+  std::fputs((ligne + QLatin1Char('\n')).toUtf8().constData(), stdout);
+}
 
 }  // namespace
 

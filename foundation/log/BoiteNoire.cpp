@@ -1,0 +1,40 @@
+#include "BoiteNoire.h"
+
+namespace {
+
+// Owned by the routines below.
+JournalAbs* gJournal = nullptr;
+
+}  // namespace
+
+JournalAbs* PreteBoiteNoire() {
+  if (!gJournal) {
+    gJournal = JournalAbs::CreeJournal(kUniChaineNulle, false);
+  }
+  return gJournal;
+}
+
+void DetruitBoiteNoire() {
+  delete gJournal;
+  gJournal = nullptr;
+}
+
+bool InitBoiteNoireAvecContournement(UniChemin const&, UniChaine const&) {
+  return false;
+}
+
+bool InitBoiteNoireAvecContournementSurBureau(UniChaine const&, UniChaine const&) {
+  return false;
+}
+
+bool InitBoiteNoireEnForcant(UniChemin const&, bool) {
+  return false;
+}
+
+bool InitBoiteNoireEnForcant(UniChemin const& fichier) {
+  return InitBoiteNoireEnForcant(fichier, true);
+}
+
+bool InitBoiteNoireAvecChemin(UniChaine const&, UniChaine const&, bool resultat) {
+  return resultat;
+}

@@ -1,0 +1,388 @@
+#include "Fichier.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "RoutinesFichier.h"
+
+namespace ulx {
+
+namespace {
+
+// The standard stream reads at most this many bytes in one call.
+constexpr unsigned long kPasLectureMax = 2147483647;
+constexpr unsigned int kEssaisSuppression = 3;
+constexpr int kOctetLF = 0x0A;
+constexpr int kOctetCR = 0x0D;
+constexpr unsigned char kBOMUTF8[] = {0xEF, 0xBB, 0xBF};
+constexpr unsigned char kBOMUTF16BE[] = {0xFE, 0xFF};
+constexpr unsigned char kBOMUTF16LE[] = {0xFF, 0xFE};
+constexpr std::uint64_t kPositionInvalide = std::numeric_limits<std::uint64_t>::max();
+
+template <std::size_t n>
+bool CommencePar(unsigned char const* octets, std::size_t nombre, unsigned char const (&marque)[n]) {
+  return nombre >= n && std::equal(marque, marque + n, octets);
+}
+
+}  // namespace
+
+Fichier::Fichier() = default;
+
+Fichier::Fichier(UniChemin const& chemin, int mode, UniChaine::eCodage codage, bool sansBOM) {
+  Ouvre(chemin, mode, codage, sansBOM);
+}
+
+Fichier::~Fichier() {
+  Ferme();
+}
+
+void Fichier::Ouvre(UniChemin const& nouveauChemin, int nouveauMode, UniChaine::eCodage codage, bool sansBOM) {
+  chemin = nouveauChemin;
+  mode = nouveauMode;
+  codageUniChaine = codage;
+  Init(sansBOM, false);
+}
+
+void Fichier::Init(bool sansBOM, bool adopte) {
+  // A Fichier opened again closes its earlier stream instead of losing it.
+  Ferme();
+  flux = std::make_unique<std::fstream>();
+  std::ios::openmode ouverture = std::ios::binary;
+  if (mode & kLecture) {
+    ouverture |= std::ios::in;
+  } else if (mode & kEcriture) {
+    ouverture |= std::ios::out | ((mode & kAjout) ? std::ios::app : std::ios::trunc);
+  } else {
+    flux->setstate(std::ios::failbit);
+    return;
+  }
+  flux->open(chemin.PreteCString(UniChaine::kCodageUTF8), ouverture);
+  if (flux->good() && mode == kLecture && !sansBOM) {
+    LisBOM(adopte);
+  }
+}
+
+void Fichier::LisBOM(bool adopte) {
+  unsigned char debut[4] = {};
+  flux->read(reinterpret_cast<char*>(debut), sizeof debut);
+  auto const lus = static_cast<std::size_t>(flux->gcount());
+  // An empty file stays at its end.
+  if (lus == 0) {
+    return;
+  }
+  flux->clear();
+  std::streamoff suite = 0;
+  UniChaine::eCodage codage = UniChaine::kCodageUTF8;
+  if (CommencePar(debut, lus, kBOMUTF8)) {
+    suite = 3;
+  } else if (CommencePar(debut, lus, kBOMUTF16BE)) {
+    suite = 2;
+    codage = UniChaine::kCodageUTF16;
+  } else if (CommencePar(debut, lus, kBOMUTF16LE) && !(lus == 4 && debut[2] == 0 && debut[3] == 0)) {
+    // FF FE 00 00 marks UTF-32; FF FE alone, UTF-16 whatever its first unit.
+    suite = 2;
+    codage = UniChaine::kCodageUTF16;
+  }
+  flux->seekg(suite);
+  if (adopte) {
+    codageUniChaine = codage;
+  }
+}
+
+bool Fichier::Ferme() {
+  if (!flux) {
+    return true;
+  }
+  bool const ouvert = flux->is_open();
+  bool const sain = !flux->bad();
+  if (ouvert) {
+    flux->close();
+  }
+  bool const ferme = !ouvert || (sain && !flux->fail());
+  flux.reset();
+  return ferme;
+}
+
+bool Fichier::EstEnBonEtat() const {
+  return flux && flux->good();
+}
+
+bool Fichier::EstALaFin() const {
+  return !flux || flux->eof();
+}
+
+std::uint64_t Fichier::DonnePosition() const {
+  if (!flux) {
+    return kPositionInvalide;
+  }
+  return static_cast<std::uint64_t>(static_cast<std::streamoff>(mode == kLecture ? flux->tellg() : flux->tellp()));
+}
+
+unsigned char Fichier::Donne() {
+  if (!flux) {
+    return 0;
+  }
+  return static_cast<unsigned char>(flux->get());
+}
+
+unsigned long Fichier::Donne(unsigned long n, unsigned char* octets) {
+  if (!flux) {
+    return 0;
+  }
+  unsigned long total = 0;
+  while (total < n) {
+    auto const pas = std::min(kPasLectureMax, n - total);
+    flux->read(reinterpret_cast<char*>(octets + total), static_cast<std::streamsize>(pas));
+    auto const lus = static_cast<unsigned long>(flux->gcount());
+    total += lus;
+    if (lus < pas) {
+      break;
+    }
+  }
+  return total;
+}
+
+unsigned long Fichier::DonneLePlus(unsigned long n, unsigned char* octets) {
+  if (!flux) {
+    return 0;
+  }
+  return static_cast<unsigned long>(flux->readsome(reinterpret_cast<char*>(octets), static_cast<std::streamsize>(n)));
+}
+
+void Fichier::RetireDonne() {
+  if (flux) {
+    flux->unget();
+  }
+}
+
+void Fichier::PositionneAuDebut() {
+  if (!flux) {
+    return;
+  }
+  if (mode == kLecture) {
+    flux->seekg(0, std::ios::beg);
+  } else {
+    flux->seekp(0, std::ios::beg);
+  }
+}
+
+void Fichier::Positionne(unsigned long position) {
+  if (!flux) {
+    return;
+  }
+  if (mode == kLecture) {
+    flux->seekg(static_cast<std::streamoff>(position), std::ios::beg);
+  } else {
+    flux->seekp(static_cast<std::streamoff>(position), std::ios::beg);
+  }
+}
+
+void Fichier::PositionneALaFin() {
+  if (!flux) {
+    return;
+  }
+  if (mode == kLecture) {
+    flux->seekg(0, std::ios::end);
+  } else {
+    flux->seekp(0, std::ios::end);
+  }
+}
+
+bool Fichier::LisOctetsLigne() {
+  ligne.Vide();
+  if (!EstEnBonEtat()) {
+    return false;
+  }
+  int octet = flux->get();
+  if (!flux->good()) {
+    return false;
+  }
+  while (flux->good()) {
+    if (octet == kOctetLF) {
+      break;
+    }
+    if (octet == kOctetCR) {
+      if (flux->peek() == kOctetLF) {
+        flux->get();
+      }
+      break;
+    }
+    ligne.Mets(static_cast<unsigned char>(octet));
+    octet = flux->get();
+  }
+  // Two zero bytes: the terminator of every coding, UTF-16 included.
+  ligne.Mets(static_cast<unsigned char>(0));
+  ligne.Mets(static_cast<unsigned char>(0));
+  return true;
+}
+
+bool Fichier::DonneLigne(UniChaine& texte) {
+  if (!LisOctetsLigne()) {
+    return false;
+  }
+  texte.Mets(ligne.PreteOctets(), codageUniChaine, -1);
+  return true;
+}
+
+bool Fichier::DonneLigne(char* tampon, long n) {
+  if (!flux || n < 1) {
+    return false;
+  }
+  if (flux->good()) {
+    flux->getline(tampon, n);
+    std::streamsize const extraits = flux->gcount();
+    // A line that fills the buffer sets the failure flag: the rest comes with the next call.
+    if (flux->fail() && !flux->eof() && !flux->bad() && extraits == n - 1) {
+      flux->clear();
+    }
+    return extraits > 0;
+  }
+  if (flux->eof()) {
+    return false;
+  }
+  throw std::runtime_error("### Erreur dans ulx::Fichier::DonneLigne()");
+}
+
+unsigned long Fichier::Mets(unsigned char octet) {
+  if (!EstEnBonEtat()) {
+    return 0;
+  }
+  flux->put(static_cast<char>(octet));
+  return flux->good() ? 1 : 0;
+}
+
+unsigned long Fichier::Mets(unsigned char const* octets, unsigned long n) {
+  unsigned long ecrits = 0;
+  while (ecrits < n && Mets(octets[ecrits]) == 1) {
+    ++ecrits;
+  }
+  return ecrits;
+}
+
+bool Fichier::Ecris(char const* octets, long n) {
+  if (!flux) {
+    return false;
+  }
+  flux->write(octets, n);
+  return !flux->fail();
+}
+
+std::unique_ptr<char[]> Fichier::DonneToutLeFichier(long* taille) {
+  // Reading to the end sets the stream's flags; an open file can still be read whole.
+  if (flux && flux->is_open() && !flux->bad()) {
+    flux->clear();
+  }
+  PositionneALaFin();
+  auto const position = static_cast<long>(DonnePosition());
+  *taille = position;
+  if (position < 0) {
+    return nullptr;
+  }
+  auto contenu = std::make_unique<char[]>(static_cast<std::size_t>(position));
+  PositionneAuDebut();
+  Donne(static_cast<unsigned long>(position), reinterpret_cast<unsigned char*>(contenu.get()));
+  return contenu;
+}
+
+std::unique_ptr<char[]> Fichier::DonneToutLeTexte(long* lu) {
+  if (flux && flux->is_open() && !flux->bad()) {
+    flux->clear();
+  }
+  PositionneALaFin();
+  // A file whose size cannot be read gives the empty text.
+  long const taille = std::max(static_cast<long>(DonnePosition()), 0L);
+  auto contenu = std::make_unique<char[]>(static_cast<std::size_t>(taille) + 1);
+  PositionneAuDebut();
+  auto const nombre = Donne(static_cast<unsigned long>(taille), reinterpret_cast<unsigned char*>(contenu.get()));
+  contenu[nombre] = 0;
+  if (lu) {
+    *lu = static_cast<long>(nombre);
+  }
+  return contenu;
+}
+
+void Fichier::EcrisTexte(char const* octets, bool deuxOctets) {
+  if (!flux) {
+    return;
+  }
+  // A UTF-16 text ends at its first zero unit, the others at their first zero byte.
+  std::size_t longueur = 0;
+  if (deuxOctets) {
+    while (octets[longueur] != 0 || octets[longueur + 1] != 0) {
+      longueur += 2;
+    }
+  } else {
+    longueur = std::strlen(octets);
+  }
+  flux->write(octets, static_cast<std::streamsize>(longueur));
+}
+
+Fichier& Fichier::operator<<(UniChaine const& texte) {
+  EcrisTexte(texte.PreteCString(codageUniChaine), codageUniChaine == UniChaine::kCodageUTF16);
+  return *this;
+}
+
+Fichier& Fichier::operator<<(Fichier& (*manipulateur)(Fichier&)) {
+  return manipulateur(*this);
+}
+
+Fichier& Fichier::operator<<(decltype(std::setprecision(0)) precision) {
+  if (flux) {
+    *flux << precision;
+  }
+  return *this;
+}
+
+bool Fichier::FichierExiste(UniChemin const& chemin, bool* estDossier) {
+  if (!RoutinesFichier::FichierExiste(chemin)) {
+    return false;
+  }
+  if (estDossier) {
+    *estDossier = QFileInfo(chemin).isDir();
+  }
+  return true;
+}
+
+std::int64_t Fichier::TailleFichier(UniChemin const& chemin) {
+  QFileInfo const info(chemin);
+  return info.exists() ? info.size() : 0;
+}
+
+bool Fichier::SupprimeFichier(UniChemin const& chemin) {
+  return RoutinesFichier::DetruisFichier(chemin, kEssaisSuppression);
+}
+
+std::unique_ptr<char[]> Fichier::DonneBOMUTF8(int& taille) {
+  auto marque = std::make_unique<char[]>(sizeof kBOMUTF8 + 1);
+  std::memcpy(marque.get(), kBOMUTF8, sizeof kBOMUTF8);
+  marque[sizeof kBOMUTF8] = 0;
+  taille = sizeof kBOMUTF8;
+  return marque;
+}
+
+Fichier& endl(Fichier& fichier) {
+  if (auto* const flux = fichier.DonneFlux()) {
+    *flux << std::endl;
+  }
+  return fichier;
+}
+
+Fichier& fixed(Fichier& fichier) {
+  if (auto* const flux = fichier.DonneFlux()) {
+    *flux << std::fixed;
+  }
+  return fichier;
+}
+
+Fichier& setprecision(Fichier& fichier, int precision) {
+  if (auto* const flux = fichier.DonneFlux()) {
+    *flux << std::setprecision(precision);
+  }
+  return fichier;
+}
+
+}  // namespace ulx

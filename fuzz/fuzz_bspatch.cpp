@@ -1,0 +1,74 @@
+// Fuzz target of the patch applier: the input's first byte chooses the old file (bit 0:
+// empty, or a fixed file of 64 KiB), the rest is the patch. The new file goes to the null
+// device, so that a patch announcing a large file costs no disk.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "ApplicateurMiseAJourThreadTraitement.h"
+
+namespace {
+
+constexpr std::size_t kTailleAncien = 64 * 1024;
+constexpr char kFichierVide[] = "/dev/null";
+
+// A file in memory, named through the process's own descriptor table: each opening of
+// the name starts at offset 0, as the applier's four openings of the patch expect.
+class FichierMemoire {
+ public:
+  explicit FichierMemoire(char const* nom) : descripteur(memfd_create(nom, 0)) {
+    if (descripteur < 0) {
+      std::abort();
+    }
+    chemin = "/proc/self/fd/" + std::to_string(descripteur);
+  }
+
+  void Ecris(std::uint8_t const* octets, std::size_t taille) {
+    if (ftruncate(descripteur, 0) != 0 ||
+        (taille > 0 && pwrite(descripteur, octets, taille, 0) != static_cast<ssize_t>(taille))) {
+      std::abort();
+    }
+  }
+
+  char* Chemin() { return chemin.data(); }
+
+ private:
+  int descripteur;
+  std::string chemin;
+};
+
+class Applicateur : public ApplicateurMiseAJourThreadTraitement {
+ public:
+  Applicateur() : ApplicateurMiseAJourThreadTraitement(nullptr, nullptr) {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t taille) {
+  static FichierMemoire patch("patch");
+  static FichierMemoire ancien = [] {
+    FichierMemoire fichier("ancien");
+    std::string contenu(kTailleAncien, '\0');
+    for (std::size_t i = 0; i < contenu.size(); ++i) {
+      contenu[i] = static_cast<char>((i * 131 + i / 251) % 256);
+    }
+    fichier.Ecris(reinterpret_cast<std::uint8_t const*>(contenu.data()), contenu.size());
+    return fichier;
+  }();
+  static Applicateur applicateur;
+  if (taille == 0) {
+    return 0;
+  }
+  patch.Ecris(octets + 1, taille - 1);
+  std::string vide = kFichierVide;
+  std::string nouveau = kFichierVide;
+  std::string programme = "bspatch";
+  char* arguments[] = {programme.data(), (octets[0] & 1) ? ancien.Chemin() : vide.data(), nouveau.data(),
+                       patch.Chemin()};
+  applicateur.bspatch_main(4, arguments);
+  return 0;
+}

@@ -1,0 +1,21 @@
+// The placement tests' program: Qt's offscreen platform with two screens side by side,
+// A (1920 x 1080, primary) and B (1280 x 1024) to its right, and no window frames.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "OutilsFichiersTest.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  QTemporaryDir dossier;
+  QString const configuration = dossier.filePath("ecrans.json");
+  EcrisFichier(configuration, R"({"windowFrameMargins": false, "screens": [
+    {"name": "A", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+    {"name": "B", "x": 1920, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
+  ]})");
+  qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + configuration).toLocal8Bit());
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}

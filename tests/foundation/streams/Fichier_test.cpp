@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Fichier.h"
+#include "OutilsFichiersTest.h"
+
+using ulx::Fichier;
+
+namespace {
+
+class FichierTest : public ::testing::Test {
+ protected:
+  UniChemin Chemin(QString const& nom) const { return UniChemin(dossier.filePath(nom)); }
+
+  UniChemin Cree(QByteArray const& contenu, QString const& nom = "f") const {
+    EcrisFichier(dossier.filePath(nom), contenu);
+    return Chemin(nom);
+  }
+
+  static std::vector<QString> Lignes(Fichier& fichier) {
+    std::vector<QString> lignes;
+    UniChaine ligne;
+    while (fichier.DonneLigne(ligne)) {
+      lignes.push_back(ligne);
+    }
+    return lignes;
+  }
+
+  QTemporaryDir dossier;
+};
+
+TEST_F(FichierTest, LaMarqueDOrdreDesOctetsEstSautee) {
+  struct Cas {
+    QByteArray contenu;
+    int premierOctetLu;
+  };
+  Cas const cas[] = {
+      {QByteArray("\xEF\xBB\xBF"
+                  "a",
+                  4),
+       'a'},
+      {QByteArray("\xFE\xFF\x00"
+                  "A",
+                  4),
+       0x00},
+      {QByteArray("\xFF\xFE"
+                  "A\x00",
+                  4),
+       'A'},
+      // U+4E00 starts with a zero byte: still UTF-16, not the UTF-32 mark.
+      {QByteArray("\xFF\xFE\x00\x4E", 4), 0x00},
+      {QByteArray("\xFF\xFE\x00\x00", 4), 0xFF},
+      {QByteArray("\x00\x00\xFE\xFF", 4), 0x00},
+      {QByteArray("\xEF\xBB", 2), 0xEF},
+      {QByteArray("\xFF", 1), 0xFF},
+      {QByteArray("ab", 2), 'a'},
+  };
+  for (auto const& c : cas) {
+    Fichier fichier(Cree(c.contenu), Fichier::kLecture, UniChaine::kCodageUTF8);
+    EXPECT_TRUE(fichier.EstEnBonEtat()) << c.contenu.toHex().toStdString();
+    EXPECT_EQ(fichier.Donne(), c.premierOctetLu) << c.contenu.toHex().toStdString();
+  }
+}
+
+TEST_F(FichierTest, UneMarqueAdopteeChoisitLeCodage) {
+  struct Cas {
+    QByteArray contenu;
+    UniChaine::eCodage codage;
+    QString premiereLigne;
+  };
+  Cas const cas[] = {
+      {QByteArray("\xEF\xBB\xBF\xC3\xA9", 5), UniChaine::kCodageUTF8, QString::fromUtf8("é")},
+      {QByteArray("\xFF\xFE"
+                  "a\x00"
+                  "b\x00",
+                  6),
+       UniChaine::kCodageUTF16, "ab"},
+      {QByteArray("\xE9", 1), UniChaine::kCodageUTF8, QString::fromUtf8("\xEF\xBF\xBD")},
+  };
+  for (auto const& c : cas) {
+    Fichier fichier;
+    fichier.Ouvre(Cree(c.contenu), Fichier::kLecture, UniChaine::kCodageWinLatin1, true);
+    fichier.Init(false, true);
+    EXPECT_EQ(fichier.DonneCodageUniChaine(), c.codage) << c.contenu.toHex().toStdString();
+    UniChaine ligne;
+    ASSERT_TRUE(fichier.DonneLigne(ligne));
+    EXPECT_EQ(QString(ligne), c.premiereLigne);
+  }
+  // Ouvre keeps the coding it was given.
+  Fichier fichier(Cree(QByteArray("\xFF\xFE"
+                                  "a\x00",
+                                  4)),
+                  Fichier::kLecture, UniChaine::kCodageWinLatin1);
+  EXPECT_EQ(fichier.DonneCodageUniChaine(), UniChaine::kCodageWinLatin1);
+}
+
+TEST_F(FichierTest, LesLignesFinissentParLFCROuCRLF) {
+  struct Cas {
+    QByteArray contenu;
+    std::vector<QString> lignes;
+  };
+  Cas const cas[] = {
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\n\nb\n", {"a", "", "b"}},
+      {"\n", {""}},
+      {"a\r", {"a"}},
+      {"", {}},
+      {QByteArray("\xEF\xBB\xBF"
+                  "a\nb",
+                  6),
+       {"a", "b"}},
+  };
+  for (auto const& c : cas) {
+    Fichier fichier(Cree(c.contenu), Fichier::kLecture, UniChaine::kCodageUTF8);
+    EXPECT_EQ(Lignes(fichier), c.lignes) << c.contenu.toHex().toStdString();
+    UniChaine ligne("inchangée", UniChaine::kCodageUTF8);
+    EXPECT_FALSE(fichier.DonneLigne(ligne));
+    EXPECT_EQ(QString(ligne), QString::fromUtf8("inchangée"));
+  }
+}
+
+TEST_F(FichierTest, LesLignesSontDecodeesDansLeCodageDuFichier) {
+  struct Cas {
+    UniChaine::eCodage codage;
+    QByteArray octets;
+    QString texte;
+  };
+  Cas const cas[] = {
+      {UniChaine::kCodageUTF8, "\xC3\xA9t\xC3\xA9", QString::fromUtf8("été")},
+      {UniChaine::kCodageWinLatin1, "\x80\xE9", QString::fromUtf8("€é")},
+      {UniChaine::kCodageLatin9, "\xA4", QString::fromUtf8("€")},
+      {UniChaine::kCodageMacRoman, "\x8E", QString::fromUtf8("é")},
+      {UniChaine::kCodageDOS, "\x82", QString::fromUtf8("é")},
+      {UniChaine::kCodageUTF16, QByteArray("h\x00i\x00", 4), "hi"},
+  };
+  for (auto const& c : cas) {
+    Fichier fichier(Cree(c.octets + "\n"), Fichier::kLecture, c.codage, true);
+    UniChaine ligne;
+    ASSERT_TRUE(fichier.DonneLigne(ligne)) << c.codage;
+    EXPECT_EQ(QString(ligne), c.texte) << c.codage;
+  }
+}
+
+TEST_F(FichierTest, UneLignePlusLongueQueLeTampon) {
+  QByteArray const longue(5000, 'x');
+  Fichier fichier(Cree(longue + "\nfin"), Fichier::kLecture, UniChaine::kCodageUTF8);
+  EXPECT_EQ(Lignes(fichier), (std::vector<QString>{QString(longue), "fin"}));
+}
+
+TEST_F(FichierTest, LigneDansUnTamponDuDemandeur) {
+  Fichier fichier(Cree("abcdefgh\nij"), Fichier::kLecture, UniChaine::kCodageUTF8);
+  char tampon[4];
+  std::vector<std::string> morceaux;
+  while (fichier.DonneLigne(tampon, sizeof tampon)) {
+    morceaux.emplace_back(tampon);
+  }
+  // The long line comes in pieces instead of failing the next call.
+  EXPECT_EQ(morceaux, (std::vector<std::string>{"abc", "def", "gh", "ij"}));
+  EXPECT_FALSE(fichier.DonneLigne(tampon, sizeof tampon));
+}
+
+TEST_F(FichierTest, LesModesDOuverture) {
+  UniChemin const chemin = Cree("abc");
+  {
+    // Reading wins over writing.
+    Fichier fichier(chemin, Fichier::kLecture | Fichier::kEcriture, UniChaine::kCodageUTF8);
+    EXPECT_EQ(fichier.Donne(), 'a');
+    EXPECT_EQ(fichier.Mets(static_cast<unsigned char>('z')), 0u);
+  }
+  EXPECT_EQ(LisFichier(chemin), "abc");
+  {
+    Fichier fichier(chemin, Fichier::kEcriture | Fichier::kAjout, UniChaine::kCodageUTF8);
+    EXPECT_EQ(fichier.Mets(reinterpret_cast<unsigned char const*>("de"), 2), 2u);
+    EXPECT_TRUE(fichier.Ferme());
+  }
+  EXPECT_EQ(LisFichier(chemin), "abcde");
+  {
+    Fichier fichier(chemin, Fichier::kEcriture, UniChaine::kCodageUTF8);
+    EXPECT_TRUE(fichier.Ecris("x", 1));
+  }
+  EXPECT_EQ(LisFichier(chemin), "x");
+  Fichier sansMode(chemin, Fichier::kAjout, UniChaine::kCodageUTF8);
+  EXPECT_FALSE(sansMode.EstEnBonEtat());
+  EXPECT_EQ(LisFichier(chemin), "x");
+}
+
+TEST_F(FichierTest, UnFichierVideOuAbsent) {
+  Fichier vide(Cree(""), Fichier::kLecture, UniChaine::kCodageUTF8);
+  EXPECT_FALSE(vide.EstEnBonEtat());
+  UniChaine ligne;
+  EXPECT_FALSE(vide.DonneLigne(ligne));
+  long taille = -5;
+  EXPECT_NE(vide.DonneToutLeFichier(&taille), nullptr);
+  EXPECT_EQ(taille, 0);
+
+  Fichier absent(Chemin("absent"), Fichier::kLecture, UniChaine::kCodageUTF8);
+  EXPECT_FALSE(absent.EstEnBonEtat());
+  EXPECT_FALSE(absent.DonneLigne(ligne));
+  EXPECT_EQ(absent.Mets(static_cast<unsigned char>('a')), 0u);
+  EXPECT_EQ(absent.DonneToutLeFichier(&taille), nullptr);
+  EXPECT_LT(taille, 0);
+  long lu = -5;
+  auto const texte = absent.DonneToutLeTexte(&lu);
+  EXPECT_EQ(lu, 0);
+  EXPECT_STREQ(texte.get(), "");
+
+  Fichier ferme;
+  EXPECT_FALSE(ferme.EstEnBonEtat());
+  EXPECT_FALSE(ferme.DonneLigne(ligne));
+  EXPECT_TRUE(ferme.Ferme());
+  EXPECT_EQ(ferme.Donne(), 0);
+}
+
+TEST_F(FichierTest, ToutLeFichierEtToutLeTexte) {
+  QByteArray const contenu("a\0bc", 4);
+  Fichier fichier(Cree(contenu), Fichier::kLecture, UniChaine::kCodageUTF8);
+  UniChaine ligne;
+  while (fichier.DonneLigne(ligne)) {
+  }
+  long taille = 0;
+  auto const tout = fichier.DonneToutLeFichier(&taille);
+  ASSERT_EQ(taille, 4);
+  EXPECT_EQ(QByteArray(tout.get(), 4), contenu);
+  long lu = 0;
+  auto const texte = fichier.DonneToutLeTexte(&lu);
+  ASSERT_EQ(lu, 4);
+  EXPECT_EQ(QByteArray(texte.get(), 5), contenu + '\0');
+}
+
+TEST_F(FichierTest, LesTextesEcritsDansLeCodageDuFichier) {
+  struct Cas {
+    UniChaine::eCodage codage;
+    QByteArray attendu;
+  };
+  UniChaine const texte("é€", UniChaine::kCodageUTF8);
+  Cas const cas[] = {
+      {UniChaine::kCodageUTF8, "\xC3\xA9\xE2\x82\xAC"},
+      {UniChaine::kCodageWinLatin1, "\xE9\x80"},
+      {UniChaine::kCodageUTF16, QByteArray("\xE9\x00\xAC\x20", 4)},
+  };
+  for (auto const& c : cas) {
+    UniChemin const chemin = Chemin("sortie");
+    {
+      Fichier fichier(chemin, Fichier::kEcriture, c.codage);
+      fichier << texte << ulx::endl;
+    }
+    EXPECT_EQ(LisFichier(chemin), c.attendu + "\n") << c.codage;
+  }
+  UniChemin const chemin = Chemin("nombre");
+  {
+    Fichier fichier(chemin, Fichier::kEcriture, UniChaine::kCodageUTF8);
+    fichier << ulx::fixed << std::setprecision(2);
+    *fichier.DonneFlux() << 3.14159;
+  }
+  EXPECT_EQ(LisFichier(chemin), "3.14");
+}
+
+TEST_F(FichierTest, UneEcritureQuiEchoueLeDit) {
+  Fichier fichier(UniChemin(QString("/dev/full")), Fichier::kEcriture, UniChaine::kCodageUTF8);
+  ASSERT_TRUE(fichier.EstEnBonEtat());
+  std::string const gros(1 << 20, 'x');
+  EXPECT_LT(fichier.Mets(reinterpret_cast<unsigned char const*>(gros.data()), gros.size()), gros.size());
+  EXPECT_FALSE(fichier.Ferme());
+
+  Fichier petit(UniChemin(QString("/dev/full")), Fichier::kEcriture, UniChaine::kCodageUTF8);
+  EXPECT_EQ(petit.Mets(static_cast<unsigned char>('a')), 1u);
+  EXPECT_FALSE(petit.Ferme());
+}
+
+TEST_F(FichierTest, LesTestsStatiques) {
+  QDir(dossier.path()).mkdir("d");
+  bool estDossier = false;
+  EXPECT_TRUE(Fichier::FichierExiste(Chemin("d"), &estDossier));
+  EXPECT_TRUE(estDossier);
+  UniChemin const fichier = Cree("12345");
+  EXPECT_TRUE(Fichier::FichierExiste(fichier, &estDossier));
+  EXPECT_FALSE(estDossier);
+  EXPECT_TRUE(Fichier::FichierExiste(fichier));
+  estDossier = true;
+  EXPECT_FALSE(Fichier::FichierExiste(Chemin("absent"), &estDossier));
+  EXPECT_TRUE(estDossier);
+
+  EXPECT_EQ(Fichier::TailleFichier(fichier), 5);
+  EXPECT_EQ(Fichier::TailleFichier(Chemin("absent")), 0);
+  EXPECT_TRUE(Fichier::SupprimeFichier(fichier));
+  EXPECT_FALSE(Fichier::FichierExiste(fichier));
+
+  int taille = 0;
+  auto const marque = Fichier::DonneBOMUTF8(taille);
+  EXPECT_EQ(taille, 3);
+  EXPECT_EQ(QByteArray(marque.get(), 4), QByteArray("\xEF\xBB\xBF\x00", 4));
+}
+
+}  // namespace
