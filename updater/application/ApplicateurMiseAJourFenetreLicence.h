@@ -15,7 +15,7 @@ class QVBoxLayout;
 class ApplicateurMiseAJourFenetreLicence : public QDialog {
   Q_OBJECT
 
-public:
+ public:
   // The agreement embedded in the program: HTML in UTF-8.
   static QString const kCheminLicence;
 
@@ -23,12 +23,12 @@ public:
   // unreadable file shows an empty text). exec() answers non-zero when it was accepted.
   explicit ApplicateurMiseAJourFenetreLicence(QString const& cheminLicence = kCheminLicence);
 
-protected slots:
+ protected slots:
   void PriseCheckBoxAccepteLicence(bool accepte);
   void Continuer();
   void Annuler();
 
-private:
+ private:
   QPushButton* annuler;
   QPushButton* continuer;
   QVBoxLayout* dispositionFenetre;

@@ -112,8 +112,8 @@ eIssue LisFichier(QIODevice& fichier, Blocs& blocs) {
   qint64 const debutCharge = finLignes + kAlignement - finLignes % kAlignement + position;
   // Every limit is checked against the file before anything is reserved for the payload.
   qint64 const taille = fichier.size();
-  if (position < 0 || longueur < kTailleLongueurControle || debutCharge > taille ||
-      longueur > taille - debutCharge || !fichier.seek(debutCharge)) {
+  if (position < 0 || longueur < kTailleLongueurControle || debutCharge > taille || longueur > taille - debutCharge ||
+      !fichier.seek(debutCharge)) {
     return kHorsLimites;
   }
   QByteArray longueurControle;

@@ -57,14 +57,14 @@ QByteArray Standard(QByteArray const& charge = Charge()) {
 
 // A device over bytes that remembers the largest read asked of it.
 class TamponSurveille : public QBuffer {
-public:
+ public:
   explicit TamponSurveille(QByteArray const& octets) {
     setData(octets);
     open(QIODevice::ReadOnly);
   }
   qint64 plusGrandeDemande = 0;
 
-protected:
+ protected:
   qint64 readData(char* donnees, qint64 taille) override {
     plusGrandeDemande = std::max(plusGrandeDemande, taille);
     return QBuffer::readData(donnees, taille);
@@ -118,20 +118,28 @@ std::vector<CasLecture> CasDeLecture() {
        LecteurFichierMiseAJour::kLu},
       {"parties_au_dela_de_la_valeur_ignorees", avecConstantes(quatre("0=7", longueur + "=1", "5=2"), 5),
        LecteurFichierMiseAJour::kLu},
-      {"md5_texte_quelconque", avecConstantes(quatre("0", longueur, "5").replace("MD5_DONNEES=", "MD5_DONNEES=rien"), 5),
+      {"md5_texte_quelconque",
+       avecConstantes(quatre("0", longueur, "5").replace("MD5_DONNEES=", "MD5_DONNEES=rien"), 5),
        LecteurFichierMiseAJour::kLu},
       {"md5_majuscules", avecConstantes(Constantes(charge, 5).replace(md5, md5.toUpper()), 5),
        LecteurFichierMiseAJour::kLu},
       {"md5_faux", avecConstantes(quatre("0", longueur, "5").replace("MD5_DONNEES=", "MD5_DONNEES=" + autreMd5), 5),
        LecteurFichierMiseAJour::kHorsLimites},
-      {"bloc_de_donnees_vide", avecConstantes(quatre("0", "21", "5"), 5, 0, Charge(kCorps, {})),
-       LecteurFichierMiseAJour::kLu, kCorps, {}},
+      {"bloc_de_donnees_vide",
+       avecConstantes(quatre("0", "21", "5"), 5, 0, Charge(kCorps, {})),
+       LecteurFichierMiseAJour::kLu,
+       kCorps,
+       {}},
       {"sans_fin_des_constantes", Assemble("__DEBUT_CONSTANTES__\n" + Constantes(charge, 5), 5, charge),
        LecteurFichierMiseAJour::kLu},
       {"nul_avant_l_ouverture_arrete_la_recherche",
        Assemble(QByteArray("\0binaire\n", 9) + Constantes(charge, 5), 5, charge), LecteurFichierMiseAJour::kLu},
       {"nul_dans_une_entree_coupe_sa_valeur",
-       avecConstantes(quatre("0", longueur, "5").replace("DECALAGE=5", QByteArray("DECALAGE=5\0" "99", 13)), 5),
+       avecConstantes(quatre("0", longueur, "5")
+                          .replace("DECALAGE=5", QByteArray("DECALAGE=5\0"
+                                                            "99",
+                                                            13)),
+                      5),
        LecteurFichierMiseAJour::kLu},
 
       {"fichier_vide", {}, LecteurFichierMiseAJour::kConstanteManquante},
