@@ -19,6 +19,17 @@ void DetruitBoiteNoire() {
   gJournal = nullptr;
 }
 
+bool InitBoiteNoireViaRegistres(UniChemin const& fichier, UniChaine const& cheminPrefs, UniChaine const& cle,
+                                bool const& drapeau) {
+  DetruitBoiteNoire();
+  try {
+    gJournal = JournalAbs::CreeJournalAvecPreference(fichier, cheminPrefs, cle, drapeau);
+  } catch (...) {
+    gJournal = nullptr;
+  }
+  return true;
+}
+
 bool InitBoiteNoireAvecContournement(UniChemin const&, UniChaine const&) {
   return false;
 }

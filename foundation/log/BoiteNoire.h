@@ -8,6 +8,10 @@
 // Made on first use, without a lock: the first use must not race with another.
 JournalAbs* PreteBoiteNoire();
 void DetruitBoiteNoire();
+// Replaces the black box by a log on the file that is active while the preference is true;
+// a failure leaves none, so the next use makes the inactive one. Always answers true.
+bool InitBoiteNoireViaRegistres(UniChemin const& fichier, UniChaine const& cheminPrefs, UniChaine const& cle,
+                                bool const& drapeau);
 
 // These ways of setting the black box up do nothing on this platform.
 bool InitBoiteNoireAvecContournement(UniChemin const& fichier, UniChaine const& texte);

@@ -1,6 +1,7 @@
 #include "JournalAbs.h"
 
 #include "Journal.h"
+#include "JournalActivationRegistres.h"
 
 JournalAbs::JournalAbs() : journaliseDialogues(false) {}
 
@@ -8,4 +9,9 @@ JournalAbs::~JournalAbs() = default;
 
 JournalAbs* JournalAbs::CreeJournal(UniChaine const& fichier, bool actif) {
   return new Journal(fichier, actif);
+}
+
+JournalAbs* JournalAbs::CreeJournalAvecPreference(UniChaine const& fichier, UniChaine const& cheminPrefs,
+                                                  UniChaine const& cle, bool const& drapeau) {
+  return new JournalActivationRegistres(fichier, cheminPrefs, cle, drapeau);
 }

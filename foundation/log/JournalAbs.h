@@ -35,6 +35,9 @@ class JournalAbs {
 
   // The caller owns the log made.
   static JournalAbs* CreeJournal(UniChaine const& fichier, bool actif);
+  // A log that is active while the boolean preference cle of the file cheminPrefs is true.
+  static JournalAbs* CreeJournalAvecPreference(UniChaine const& fichier, UniChaine const& cheminPrefs,
+                                               UniChaine const& cle, bool const& drapeau);
 
   // When set, the alert toolkit writes each answered alert to this log.
   bool journaliseDialogues;

@@ -67,7 +67,8 @@ TEST_F(JournalTest, EntreeSelonSesDrapeaux) {
       auto journal = Cree();
       EXPECT_TRUE(journal->AjouteEntree(UniChaine(QStringLiteral("abc")), c.horodater, c.finDeLigne));
     }
-    QString const motif = QString::fromLatin1(c.motif).arg(kHorodatage).replace(QLatin1String("\r\n"), "\\r\\n");
+    QString const motif =
+        QString::fromLatin1(c.motif).replace(QLatin1String("%1"), kHorodatage).replace(QLatin1String("\r\n"), "\\r\\n");
     EXPECT_TRUE(CorrespondEntierement(motif, LisFichier(Chemin()))) << LisFichier(Chemin()).toStdString();
     QFile::remove(Chemin());
   }
