@@ -22,6 +22,9 @@
 
 namespace {
 
+// Read and write for all, before the umask, as fopen creates a file.
+constexpr mode_t kModeFichierPatch = 0666;
+
 // Largest old file whose suffix positions and ranks fit the 32-bit arrays.
 constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
 // Memory of libbz2's compressor at block size 9 (400 kB plus 8 times the block).
@@ -120,6 +123,20 @@ void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin)
   if (std::fwrite(entete, FormatBsDiff40::kTailleEntete, 1, fichier) != 1) { Echoue("fwrite(%s)", chemin); }
 }
 
+// Created or truncated like fopen's "w+b", but never through a link that stands at its
+// name: the generator's work folder must not send a patch elsewhere.
+FILE* CreeFichierPatch(char const* chemin) {
+  int const fd = ::open(chemin, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kModeFichierPatch);
+  if (fd < 0) { return nullptr; }
+  FILE* const fichier = ::fdopen(fd, "w+b");
+  if (!fichier) {
+    int const erreur = errno;
+    ::close(fd);
+    errno = erreur;
+  }
+  return fichier;
+}
+
 std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
   std::unique_ptr<unsigned char[]> tampon(new (std::nothrow) unsigned char[size_t(taille)]);
   if (!tampon) { errno = ENOMEM; }
@@ -208,7 +225,7 @@ int bsdiff_main(int argc, char** argv) {
   qint64 dblen = 0;
   qint64 eblen = 0;
 
-  FILE* const pf = std::fopen(argv[3], "w+b");
+  FILE* const pf = CreeFichierPatch(argv[3]);
   if (!pf) { Echoue("%s", argv[3]); }
 
   unsigned char header[FormatBsDiff40::kTailleEntete];
