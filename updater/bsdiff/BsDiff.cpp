@@ -19,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -192,9 +193,11 @@ bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleM
 }
 
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
-  qint64 const tri = 9 * (ancien + 1);
+  // The sort's type bits over all its levels take at most a quarter of a byte per old byte.
+  qint64 const tri = 9 * (ancien + 1) + (ancien + 1) / 4;
   qint64 const parcours = 5 * (ancien + 1) + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
-  return std::max(tri, parcours);
+  qint64 const compression = 4 * (nouveau + 1) + 2 * kMemoireCompresseurBz2;
+  return std::max({tri, parcours, compression});
 }
 
 int bsdiff_main(int argc, char** argv) {
@@ -315,7 +318,26 @@ int bsdiff_main(int argc, char** argv) {
       lastoffset = pos - scan;
     }
   }
+  // Only the two blocks are needed from here on: the old and new contents and the suffix
+  // array make room for the extra block's compressed copy.
+  I.reset();
+  ancien.octets.reset();
+  nouveau.octets.reset();
+
   controle.Ferme();
+
+  // The extra block is compressed beside the difference block, into memory, and copied
+  // after it: the same stream, and the same bytes in the same order.
+  char* supplementCompresse = nullptr;
+  size_t tailleSupplementCompresse = 0;
+  std::thread compressionSupplement([&] {
+    FILE* const memoire = open_memstream(&supplementCompresse, &tailleSupplementCompresse);
+    if (!memoire) { Echoue(nullptr); }
+    FluxBz2Sortie supplement(memoire);
+    supplement.Ecris(eb.get(), eblen);
+    supplement.Ferme();
+    if (std::fclose(memoire) != 0) { Echoue(nullptr); }
+  });
 
   len = DonnePosition(pf);
   offtout(len - FormatBsDiff40::kTailleEntete, header + FormatBsDiff40::kPositionLongueurControle);
@@ -326,9 +348,11 @@ int bsdiff_main(int argc, char** argv) {
   newsize = DonnePosition(pf);
   offtout(newsize - len, header + FormatBsDiff40::kPositionLongueurDifference);
 
-  FluxBz2Sortie supplement(pf);
-  supplement.Ecris(eb.get(), eblen);
-  supplement.Ferme();
+  compressionSupplement.join();
+  std::unique_ptr<char, decltype(&std::free)> const supplement(supplementCompresse, &std::free);
+  if (std::fwrite(supplement.get(), 1, tailleSupplementCompresse, pf) != tailleSupplementCompresse) {
+    EchoueX("BZ2_bzWriteClose, bz2err = %d", BZ_IO_ERROR);
+  }
 
   if (fseeko(pf, 0, SEEK_SET) != 0) { Echoue("fseeko"); }
   EcrisEntete(pf, header, argv[3]);
