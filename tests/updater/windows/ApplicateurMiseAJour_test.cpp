@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -67,6 +68,8 @@ QPushButton* Bouton(QWidget* fenetre, QString const& texte) {
 struct Etape {
   std::function<bool(QWidget*)> reconnais;
   std::function<void(QWidget*)> agis;
+  // A window that may come and go between two looks (the progress window of a quick run).
+  bool facultative = false;
 };
 
 // Acts on each modal window in turn, from inside its own loop; the windows that came are
@@ -89,6 +92,9 @@ class Scenario {
       return;
     }
     derniere = fenetre;
+    while (prochaine < etapes.size() && etapes[prochaine].facultative && !etapes[prochaine].reconnais(fenetre)) {
+      ++prochaine;
+    }
     if (prochaine < etapes.size() && etapes[prochaine].reconnais(fenetre)) {
       etapes[prochaine++].agis(fenetre);
       return;
@@ -103,7 +109,8 @@ class Scenario {
 
   std::vector<Etape> etapes;
   std::size_t prochaine = 0;
-  QWidget* derniere = nullptr;
+  // Guarded: a new window may take the address of one already deleted.
+  QPointer<QWidget> derniere;
   QTimer sondage;
 };
 
@@ -140,6 +147,7 @@ Etape Licence(bool accepte) {
           }};
 }
 
+// The progress window; without an action it may pass unseen.
 Etape Progression(QString titre, std::function<void(QWidget*)> agis = {}) {
   return {[](QWidget* fenetre) { return qobject_cast<ApplicateurMiseAJourFenetreProgression*>(fenetre) != nullptr; },
           [titre, agis](QWidget* fenetre) {
@@ -147,7 +155,8 @@ Etape Progression(QString titre, std::function<void(QWidget*)> agis = {}) {
             if (agis) {
               agis(fenetre);
             }
-          }};
+          },
+          !agis};
 }
 
 // The default title of an alert: the program's name.
