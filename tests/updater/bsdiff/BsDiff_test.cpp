@@ -1,5 +1,6 @@
 // Tests of the patch writer: its suffix sort, the BSDIFF40 bytes it writes and its failures.
 #include "BsDiff.h"
+#include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
 
 #include <QTemporaryDir>
@@ -11,18 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
-#include <random>
 
 namespace {
-
-QByteArray Aleatoire(int taille, int alphabet, unsigned graine) {
-  std::mt19937 generateur(graine);
-  QByteArray octets(taille, '\0');
-  for (char& octet : octets) {
-    octet = char(generateur() % unsigned(alphabet));
-  }
-  return octets;
-}
 
 struct Tri {
   std::vector<qint32> I;
@@ -73,9 +64,9 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
                                QByteArray(2000, '\0'),
                                Periode(QByteArray("\x00\xff", 2), 999)};
   for (unsigned graine = 1; graine <= 40; graine++) {
-    entrees.append(Aleatoire(int(graine * 37 % 700), int(graine % 4) + 1, graine));
+    entrees.append(GenerateurContenus(graine).Aleatoire(int(graine * 37 % 700), graine % 4 + 1));
   }
-  entrees.append(Aleatoire(5000, 256, 99));
+  entrees.append(GenerateurContenus(99).Aleatoire(5000));
   for (QByteArray const& entree : entrees) {
     SCOPED_TRACE(entree.left(20).toHex().toStdString() + " of " + std::to_string(entree.size()));
     Tri const tri = Trie(entree);
@@ -108,15 +99,10 @@ TEST(BsDiffTri, LonguesRepetitionsSurUnePileDeHuitMio) {
 }
 
 TEST(BsDiffFormat, EntiersEnSigneEtGrandeur) {
-  struct Cas {
-    qint64 valeur;
-    char const* hex;
-  };
-  for (Cas const& cas : {Cas{0, "0000000000000000"}, Cas{1, "0100000000000000"}, Cas{-1, "0100000000000080"},
-                         Cas{0x1234, "3412000000000000"}, Cas{-0x80000000LL, "0000008000000080"},
-                         Cas{std::numeric_limits<qint64>::max(), "ffffffffffffff7f"},
-                         Cas{-std::numeric_limits<qint64>::max(), "ffffffffffffffff"}}) {
-    EXPECT_EQ(EncodeEntier(cas.valeur).toHex(), QByteArray(cas.hex)) << cas.valeur;
+  for (EncodageEntier const& cas : kEncodagesEntiers) {
+    if (cas.ecrit) {
+      EXPECT_EQ(EncodeEntier(cas.valeur).toHex(), QByteArray(cas.hex)) << cas.valeur;
+    }
   }
 }
 
@@ -157,7 +143,7 @@ TEST_F(BsDiffFichiers, CasDontLesOctetsSontConnus) {
                                                            "0000000000000000"
                                                            "0100000000000080"),
                                        QByteArray(1, '\0'), ""));
-  QByteArray const mille = Aleatoire(1000, 256, 7);
+  QByteArray const mille = GenerateurContenus(7).Aleatoire(1000);
   EXPECT_EQ(Patch(mille, mille), CreePatch(1000, EncodeTriplets({{1000, 0, -1000}}), QByteArray(1000, '\0'), ""));
 }
 
