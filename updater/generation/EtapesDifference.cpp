@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "ArreteGenerationEnEchec.h"
 #include "BsDiff.h"
 #include "BudgetMemoire.h"
@@ -17,6 +20,8 @@ using StructureDeFichiers::PaireDeRepertoires;
 namespace {
 
 constexpr int kEssaisCreationDossier = 102;
+// Read and write for all, before the umask, as a file is usually created.
+constexpr mode_t kModeFichierCree = 0666;
 
 QString DonneChemin(Fichier const* entree) {
   return entree != nullptr ? QString(entree->dossier + entree->nom) : QString();
@@ -52,6 +57,11 @@ bool FiltreFichiersNonModifies(PaireDeFichiers const* paire) {
   return source->crc != destination->crc || source->taille != destination->taille;
 }
 
+UniChaine DonneNomAction(PaireDeFichiers const& paire, QString const& racineSource, QString const& racineDestination) {
+  return paire.source != nullptr ? StructureDeFichiers::DonneCheminRelatif(*paire.source, racineSource)
+                                 : StructureDeFichiers::DonneCheminRelatif(*paire.destination, racineDestination);
+}
+
 ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
   using Action = ControleurMiseAJour::Action;
   Action action;
@@ -66,9 +76,7 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
   QString const nouveau = DonneChemin(destination);
 
   // One relative path names both the action and its patch file in the work folder.
-  action.nom = source != nullptr
-                   ? StructureDeFichiers::DonneCheminRelatif(*source, generateur->DonneRepertoireSource())
-                   : StructureDeFichiers::DonneCheminRelatif(*destination, generateur->DonneRepertoireDestination());
+  action.nom = DonneNomAction(*paire, generateur->DonneRepertoireSource(), generateur->DonneRepertoireDestination());
   QString const patch = QDir::cleanPath(QString(controleur->dossierTravail) + QLatin1Char('/') + QString(action.nom) +
                                         QStringLiteral(".bsdiff"));
   CreeDossierPatch(QFileInfo(patch).absolutePath());
@@ -87,9 +95,11 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
                                          DonneMemoireEstimeeBsdiff(tailleAncienne, destination->taille));
     EcrisPatch(action.type == Action::kDifference ? ancien : QString::fromLatin1(kCheminFichierVide), nouveau, patch);
   } else if (action.type == Action::kDetruitFichier) {
-    QFile vide(patch);
-    if (vide.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      vide.close();
+    // Never through a link that stands at its name.
+    int const vide = ::open(QFile::encodeName(patch).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                            kModeFichierCree);
+    if (vide >= 0) {
+      ::close(vide);
     }
   }
 
