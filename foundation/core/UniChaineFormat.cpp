@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -30,10 +31,6 @@ constexpr Ligature kLigatures[] = {{UniCaractere::koeLig, "oe"},
                                    {UniCaractere::kOELig, "OE"},
                                    {UniCaractere::kaeLig, "ae"},
                                    {UniCaractere::kAELig, "AE"}};
-
-InfoUniCaractere const& Info(unsigned short unite) {
-  return gInfoUniCaractere[unite];
-}
 
 UniChaine UnCaractere(QChar caractere) {
   return UniChaine(QString(caractere));
@@ -95,7 +92,8 @@ UniChaine UniChaine::DonneNombreFormatay(double valeur, bool entierSeulement, in
   }
   long long entier = static_cast<long long>(std::floor(v));
   long long fraction = static_cast<long long>(std::floor(double(puissance) * (v - double(entier)) + 0.5));
-  if (fraction == puissance || (entierSeulement && fraction >= puissance / 2)) {
+  // Without decimals the rounding above already decided: half of 1 would be 0.
+  if (fraction == puissance || (entierSeulement && decimales > 0 && fraction >= puissance / 2)) {
     ++entier;
     fraction = 0;
   }
@@ -397,7 +395,20 @@ UniChaine UniChaine::DonneChaineEchappayPourcent(UniChaine const& laisses, UniCh
 }
 
 UniChaine UniChaine::DonneChaineDesechappeePourcent(UniChaine const&) const {
-  return UniChaine(QString::fromUtf8(QByteArray::fromPercentEncoding(texte.toUtf8())));
+  // Only "%" and two hexadecimal digits stand for a byte; anything else is copied as it stands.
+  QByteArray const octets = texte.toUtf8();
+  QByteArray decodes;
+  decodes.reserve(octets.size());
+  for (qsizetype i = 0; i < octets.size(); ++i) {
+    if (octets[i] == '%' && i + 2 < octets.size() && std::isxdigit(static_cast<unsigned char>(octets[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(octets[i + 2]))) {
+      decodes.append(static_cast<char>(QByteArray(octets.constData() + i + 1, 2).toInt(nullptr, 16)));
+      i += 2;
+    } else {
+      decodes.append(octets[i]);
+    }
+  }
+  return UniChaine(QString::fromUtf8(decodes));
 }
 
 // Transforms.
@@ -448,15 +459,15 @@ UniChaine UniChaine::Majusculise() const {
 }
 
 UniChaine& UniChaine::MinusculisePremiereLettre() {
-  if (!texte.isEmpty() && !(Info(texte[0].unicode()).drapeaux[2] & kLettreMinuscule)) {
-    MetsCarAIndex(Info(texte[0].unicode()).minuscule, 0);
+  if (!texte.isEmpty() && !(DonneInfoUniCaractere(texte[0].unicode()).drapeaux[2] & kLettreMinuscule)) {
+    MetsCarAIndex(DonneInfoUniCaractere(texte[0].unicode()).minuscule, 0);
   }
   return *this;
 }
 
 UniChaine& UniChaine::MajusculisePremiereLettre() {
-  if (!texte.isEmpty() && !(Info(texte[0].unicode()).drapeaux[1] & kLettreMajuscule)) {
-    MetsCarAIndex(Info(texte[0].unicode()).majuscule, 0);
+  if (!texte.isEmpty() && !(DonneInfoUniCaractere(texte[0].unicode()).drapeaux[1] & kLettreMajuscule)) {
+    MetsCarAIndex(DonneInfoUniCaractere(texte[0].unicode()).majuscule, 0);
   }
   return *this;
 }
@@ -471,17 +482,17 @@ void UniChaine::NormaliseApostrophe(unsigned short unite) {
     return;
   }
   for (QChar& caractere : texte) {
-    if (Info(caractere.unicode()).drapeaux[1] & kApostrophe) {
+    if (DonneInfoUniCaractere(caractere.unicode()).drapeaux[1] & kApostrophe) {
       caractere = QChar(unite);
     }
   }
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
 }
 
 UniChaine UniChaine::DonneChaineSansAccents() const {
   QString sansAccents = texte;
   for (QChar& caractere : sansAccents) {
-    caractere = QChar(Info(caractere.unicode()).base);
+    caractere = QChar(DonneInfoUniCaractere(caractere.unicode()).base);
   }
   return UniChaine(sansAccents);
 }
@@ -489,7 +500,7 @@ UniChaine UniChaine::DonneChaineSansAccents() const {
 UniChaine UniChaine::DonneChaineMinusculiseSansAccents() const {
   QString plie = texte;
   for (QChar& caractere : plie) {
-    caractere = QChar(Info(Info(caractere.unicode()).base).minuscule);
+    caractere = QChar(DonneInfoUniCaractere(DonneInfoUniCaractere(caractere.unicode()).base).minuscule);
   }
   return UniChaine(plie);
 }
@@ -506,7 +517,7 @@ UniChaine UniChaine::DonneChainePourTri() const {
   plie.Deligature();
   QString cle;
   for (QChar const caractere : std::as_const(plie.texte)) {
-    if (Info(caractere.unicode()).drapeaux[1] & kLettreOuChiffre) {
+    if (DonneInfoUniCaractere(caractere.unicode()).drapeaux[1] & kLettreOuChiffre) {
       cle += caractere;
     }
   }
@@ -526,7 +537,7 @@ UniChaine& UniChaine::CrypterRot13() {
       caractere = QChar(u'0' + (u - u'0' + 5) % 10);
     }
   }
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -557,7 +568,7 @@ UniChaine& UniChaine::NettoieHTML() {
   }
   if (propre.size() != texte.size()) {
     texte = propre;
-    etatMarqueCombinante = 255;
+    etatMarqueCombinante = kMarqueNonDeterminee;
   }
   return *this;
 }
