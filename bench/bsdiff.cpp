@@ -5,12 +5,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <fstream>
 #include <string>
 
-#include "../tests/updater/BsDiffGenerateur_test.h"
-#include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
+#include "BsDiffGenerateur_test.h"
+#include "BsPatch.h"
 
 namespace {
 
@@ -110,13 +111,13 @@ void Application(benchmark::State& etat) {
     return;
   }
   QString const reconstruit = Dossier().filePath("reconstruit");
-  ApplicateurMiseAJourThreadTraitement applicateur(nullptr, nullptr);
+  std::atomic<bool> const sansAnnulation = false;
   qint64 pic = 0;
   for (auto _ : etat) {
     QByteArray ancien = paire.ancien.toUtf8(), nouveau = reconstruit.toUtf8(), patch = paire.patch.toUtf8();
-    char* arguments[] = {const_cast<char*>("bspatch"), ancien.data(), nouveau.data(), patch.data(), nullptr};
     MesurePic const mesure;
-    if (applicateur.bspatch_main(4, arguments) != 0) {
+    if (AppliqueBsPatch(ancien.constData(), nouveau.constData(), patch.constData(), sansAnnulation, [](qint64) {}) !=
+        kBsPatchReussi) {
       etat.SkipWithError("the patch does not apply");
     }
     pic = std::max(pic, mesure.DonnePic());

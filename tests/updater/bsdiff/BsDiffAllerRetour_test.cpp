@@ -1,9 +1,9 @@
 // Round trips through the patch writer and the patch applier, with the patch taken apart in
 // between.
-#include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
 #include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
+#include "BsPatch.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,7 +77,6 @@ TEST(BsDiffAllerRetour, PatchDecodeEtAppliqueRedonneLeNouveauFichier) {
   QString const nouveau = dossier.filePath("nouveau");
   QString const patch = dossier.filePath("patch");
   QString const reconstruit = dossier.filePath("reconstruit");
-  ApplicateurMiseAJourThreadTraitement applicateur(nullptr, nullptr);
   for (Paire const& paire : Paires()) {
     SCOPED_TRACE(paire.quoi);
     EcrisFichier(ancien, paire.ancien);
@@ -105,8 +104,7 @@ TEST(BsDiffAllerRetour, PatchDecodeEtAppliqueRedonneLeNouveauFichier) {
     EXPECT_TRUE(dansAncien);
 
     QFile::remove(reconstruit);
-    Arguments application{"bspatch", ancien, reconstruit, patch};
-    EXPECT_EQ(applicateur.bspatch_main(application.argc(), application.argv()), 0);
+    EXPECT_EQ(AppliquePatch(ancien, reconstruit, patch), kBsPatchReussi);
     EXPECT_EQ(LisFichier(reconstruit), paire.nouveau);
   }
 }
@@ -134,9 +132,7 @@ TEST(BsDiffAllerRetour, DevNullNEstJamaisOuvert) {
       std::fputs("the writer read the old file\n", stderr);
     }
     EcrisFichier(patch, CreePatch(contenu.size(), EncodeTriplets({{contenu.size(), 0, 0}}), contenu, ""));
-    ApplicateurMiseAJourThreadTraitement applicateur(nullptr, nullptr);
-    Arguments application{"bspatch", kCheminFichierVide, nouveau, patch};
-    if (applicateur.bspatch_main(application.argc(), application.argv()) != 0 || LisFichier(nouveau) != contenu) {
+    if (AppliquePatch(kCheminFichierVide, nouveau, patch) != kBsPatchReussi || LisFichier(nouveau) != contenu) {
       std::fputs("the applier read the old file\n", stderr);
     }
   });

@@ -11,11 +11,12 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
-#include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
+#include "BsPatch.h"
 #include "ControleurMiseAJour.h"
 #include "OutilsFichiersTest.h"
 
@@ -133,14 +134,18 @@ class GenerateurTest : public ::testing::Test {
     QString const copie = base + "/rejoue";
     EXPECT_EQ(QProcess::execute("cp", {"-a", "--", Ancien(), copie}), 0);
     QByteArray const donnees = LisFichier(base + "/maj.donnees");
-    ApplicateurMiseAJourThreadTraitement applicateur(ControleurMiseAJour::Instance(), nullptr);
+    std::atomic<bool> const sansAnnulation = false;
     for (Action const& action : ControleurMiseAJour::Instance()->actions) {
       QString const chemin = copie + "/" + QString(action.nom);
       QString const patch = base + "/patch.diff";
       EcrisFichier(patch, donnees.mid(action.positionPatch, action.taillePatch));
       QByteArray const ancien = action.type == Action::kCreeFichier ? QByteArray(kCheminFichierVide) : chemin.toUtf8();
-      QByteArray arguments[] = {"bspatch", ancien, chemin.toUtf8(), patch.toUtf8()};
-      char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data()};
+      QByteArray const nouveau = chemin.toUtf8();
+      QByteArray const cheminPatch = patch.toUtf8();
+      auto applique = [&] {
+        return AppliqueBsPatch(ancien.constData(), nouveau.constData(), cheminPatch.constData(), sansAnnulation,
+                               [](qint64) {});
+      };
       switch (action.type) {
         case Action::kDetruitFichier:
           EXPECT_TRUE(QFile::remove(chemin)) << chemin.toStdString();
@@ -150,14 +155,14 @@ class GenerateurTest : public ::testing::Test {
           break;
         case Action::kDifference:
           EXPECT_EQ(LisFichier(chemin).size(), action.tailleInitiale);
-          EXPECT_EQ(applicateur.bspatch_main(4, argv), 0) << chemin.toStdString();
+          EXPECT_EQ(applique(), kBsPatchReussi) << chemin.toStdString();
           break;
         case Action::kCreeRepertoire:
           EXPECT_TRUE(QDir().mkpath(chemin));
           break;
         case Action::kCreeFichier:
           QDir().mkpath(QFileInfo(chemin).absolutePath());
-          EXPECT_EQ(applicateur.bspatch_main(4, argv), 0) << chemin.toStdString();
+          EXPECT_EQ(applique(), kBsPatchReussi) << chemin.toStdString();
           if (action.permissions != 0) {
             QFile::setPermissions(chemin, QFile::Permissions::fromInt(action.permissions));
           }

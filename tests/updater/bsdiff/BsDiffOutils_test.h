@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BsPatch.h"
 #include "OutilsFichiersTest.h"
 
 struct Triplet {
@@ -46,6 +47,9 @@ PatchDecode DecodePatch(QByteArray const& fichier);
 // A BSDIFF40 file from its decompressed blocks; the header's lengths are those of the blocks.
 QByteArray CreePatch(qint64 tailleNouveau, QByteArray const& controle, QByteArray const& difference,
                      QByteArray const& supplement);
+
+// The engine's applier, never cancelled.
+eResultatBsPatch AppliquePatch(QString const& ancien, QString const& nouveau, QString const& patch);
 
 // An argument vector of owned copies, for the engines' argc/argv calls.
 class Arguments {

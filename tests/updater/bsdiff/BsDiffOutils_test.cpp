@@ -1,8 +1,8 @@
 // BsDiffOutils_test: helpers of the patch writer's and applier's tests.
 #include "BsDiffOutils_test.h"
 
-#include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
+#include "FormatBsDiff40.h"
 
 #include <QFile>
 
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -124,14 +125,19 @@ QByteArray EncodeTriplets(QList<Triplet> const& triplets) {
   return controle;
 }
 
+eResultatBsPatch AppliquePatch(QString const& ancien, QString const& nouveau, QString const& patch) {
+  std::atomic<bool> const sansAnnulation = false;
+  return AppliqueBsPatch(ancien.toUtf8().constData(), nouveau.toUtf8().constData(), patch.toUtf8().constData(),
+                         sansAnnulation, [](qint64) {});
+}
+
 PatchDecode DecodePatch(QByteArray const& fichier) {
   PatchDecode patch;
   if (fichier.size() < 32) {
     return patch;
   }
   auto champ = [&](int position) {
-    return ApplicateurMiseAJourThreadTraitement::offtin(reinterpret_cast<unsigned char const*>(fichier.data()) +
-                                                        position);
+    return FormatBsDiff40::LisEntier(reinterpret_cast<unsigned char const*>(fichier.data()) + position);
   };
   patch.magie = fichier.left(8);
   patch.longueurControle = champ(8);
@@ -150,8 +156,8 @@ PatchDecode DecodePatch(QByteArray const& fichier) {
   patch.supplement = DecompresseBz2(fichier.mid(debutSupplement), &completSupplement);
   for (qsizetype i = 0; i + 24 <= patch.controle.size(); i += 24) {
     auto valeur = [&](qsizetype decalage) {
-      return ApplicateurMiseAJourThreadTraitement::offtin(
-          reinterpret_cast<unsigned char const*>(patch.controle.constData()) + i + decalage);
+      return FormatBsDiff40::LisEntier(reinterpret_cast<unsigned char const*>(patch.controle.constData()) + i +
+                                       decalage);
     };
     patch.triplets.append({valeur(0), valeur(8), valeur(16)});
   }

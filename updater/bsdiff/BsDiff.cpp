@@ -1,6 +1,7 @@
 // BsDiff: the patch writer (bsdiff 4.3's algorithm, step for step, so that its patches are
 // byte for byte those of the published tool).
 #include "BsDiff.h"
+#include "FormatBsDiff40.h"
 
 #include <bzlib.h>
 #include <err.h>
@@ -182,9 +183,9 @@ class FluxBz2Sortie {
   }
 
   void EcrisEntier(qint64 valeur) {
-    unsigned char buf[8];
+    unsigned char buf[FormatBsDiff40::kTailleEntier];
     offtout(valeur, buf);
-    Ecris(buf, 8);
+    Ecris(buf, sizeof buf);
   }
 
   void Ferme() {
@@ -204,7 +205,7 @@ qint64 DonnePosition(FILE* fichier) {
 }
 
 void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin) {
-  if (std::fwrite(entete, 32, 1, fichier) != 1) { Echoue("fwrite(%s)", chemin); }
+  if (std::fwrite(entete, FormatBsDiff40::kTailleEntete, 1, fichier) != 1) { Echoue("fwrite(%s)", chemin); }
 }
 
 std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
@@ -216,12 +217,7 @@ std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
 }  // namespace
 
 void offtout(qint64 x, unsigned char* buf) {
-  quint64 y = x < 0 ? 0 - quint64(x) : quint64(x);
-  for (int i = 0; i < 8; i++) {
-    buf[i] = (unsigned char)(y % 256);
-    y /= 256;
-  }
-  if (x < 0) { buf[7] |= 0x80; }
+  FormatBsDiff40::EcrisEntier(x, buf);
 }
 
 void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
@@ -336,11 +332,11 @@ int bsdiff_main(int argc, char** argv) {
   FILE* const pf = std::fopen(argv[3], "w+b");
   if (!pf) { Echoue("%s", argv[3]); }
 
-  unsigned char header[32];
-  std::memcpy(header, "BSDIFF40", 8);
-  offtout(0, header + 8);
-  offtout(0, header + 16);
-  offtout(newsize, header + 24);
+  unsigned char header[FormatBsDiff40::kTailleEntete];
+  std::memcpy(header, FormatBsDiff40::kMagie, FormatBsDiff40::kTailleMagie);
+  offtout(0, header + FormatBsDiff40::kPositionLongueurControle);
+  offtout(0, header + FormatBsDiff40::kPositionLongueurDifference);
+  offtout(newsize, header + FormatBsDiff40::kPositionTailleNouveau);
   EcrisEntete(pf, header, argv[3]);
 
   FluxBz2Sortie controle(pf);
@@ -426,13 +422,13 @@ int bsdiff_main(int argc, char** argv) {
   controle.Ferme();
 
   len = DonnePosition(pf);
-  offtout(len - 32, header + 8);
+  offtout(len - FormatBsDiff40::kTailleEntete, header + FormatBsDiff40::kPositionLongueurControle);
 
   FluxBz2Sortie difference(pf);
   difference.Ecris(db.get(), dblen);
   difference.Ferme();
   newsize = DonnePosition(pf);
-  offtout(newsize - len, header + 16);
+  offtout(newsize - len, header + FormatBsDiff40::kPositionLongueurDifference);
 
   FluxBz2Sortie supplement(pf);
   supplement.Ecris(eb.get(), eblen);

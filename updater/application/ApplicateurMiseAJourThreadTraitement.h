@@ -1,5 +1,5 @@
 // ApplicateurMiseAJourThreadTraitement: the worker thread that applies an update's actions,
-// with the patch applier that rebuilds a file from a BSDIFF40 patch.
+// rebuilding patched files through the engine's BSDIFF40 applier.
 #pragma once
 
 #include <QThread>
@@ -19,7 +19,7 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   // patch argv[3]; argc must be 4 and argv[0] is not read. The old contents are read whole
   // first, so old and new may be one path. Answers 0 when the new file is written, 0 also
   // when the cancel flag stopped it before a control step (then nothing is written), and
-  // otherwise a code from 1 to 25 that tells which step failed. Emits
+  // otherwise a code from 1 to 25 that tells which step failed (eResultatBsPatch). Emits
   // SignalEnvoieProgression about every 2 % of the new size, at most 50 times.
   int bspatch_main(int argc, char** argv);
 

@@ -1,5 +1,6 @@
 // Tests of the patch applier: its codes, the old bytes it adds, its progress and its
 // cancellation.
+#include "BsPatch.h"
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
 #include "BsDiffOutils_test.h"
@@ -113,7 +114,7 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
   QString const tubeLu = QString("/proc/self/fd/%1").arg(tube[0]);
 
   struct Cas {
-    int code;
+    eResultatBsPatch code;
     char const* quoi;
     QByteArray patch;
     eAppelPanne panne = eAppelPanne::kAucun;
@@ -124,41 +125,51 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
     int argc = 4;
   };
   Cas const cas[] = {
-      {.code = 1, .quoi = "three arguments", .patch = valide, .argc = 3},
-      {.code = 2, .quoi = "missing patch", .patch = {}, .cheminPatch = dossier.filePath("absent")},
-      {3, "patch shorter than its header", valide.left(31)},
-      {.code = 4, .quoi = "patch that cannot be read", .patch = {}, .cheminPatch = dossier.path()},
-      {5, "wrong magic", "BSDIFF41" + valide.mid(8)},
-      {6, "negative control length", Entete(-1, 14, n) + valide.mid(32)},
-      {6, "negative difference length", Entete(14, -1, n) + valide.mid(32)},
-      {6, "negative new size", Entete(14, 14, -1) + valide.mid(32)},
-      {7, "closing the patch after its header fails", valide, eAppelPanne::kFclose, 1},
-      {8, "patch cannot be opened again for the control block", valide, eAppelPanne::kFopen, 2},
-      {.code = 9, .quoi = "patch cannot be positioned at its control block", .patch = {}, .cheminPatch = tubeLu},
-      {10, "control decompressor refused", valide, eAppelPanne::kBzReadOpen, 1},
-      {11, "patch cannot be opened for the difference block", valide, eAppelPanne::kFopen, 3},
-      {12, "difference block beyond any file position", Entete(kMax, 0, n) + valide.mid(32)},
-      {13, "difference decompressor refused", valide, eAppelPanne::kBzReadOpen, 2},
-      {14, "patch cannot be opened for the extra block", valide, eAppelPanne::kFopen, 4},
-      {15, "extra block beyond any file position", Entete(0, kMax, n) + valide.mid(32)},
-      {16, "extra decompressor refused", valide, eAppelPanne::kBzReadOpen, 3},
-      {.code = 17, .quoi = "missing old file", .patch = valide, .cheminAncien = dossier.filePath("absent")},
-      {6, "new size of 2 GiB", CreePatch(qint64(1) << 31, "", "", "")},
-      {6, "new size far beyond memory", CreePatch(qint64(1) << 62, "", "", "")},
-      {19, "control block without a triple", CreePatch(n, "", "", "")},
-      {19, "new size just below 2 GiB", CreePatch((qint64(1) << 31) - 1, "", "", "")},
-      {19, "control block ending inside a triple", CreePatch(n, EncodeTriplets({{0, n, 0}}).left(20), "", contenu)},
-      {20, "x beyond the new size", CreePatch(4, EncodeTriplets({{5, 0, 0}}), "abcde", "")},
-      {20, "negative x", CreePatch(4, EncodeTriplets({{-1, 5, 0}}), "", "abcde")},
-      {20, "largest x", CreePatch(8, EncodeTriplets({{4, 0, 0}, {kMax, 0, 0}}), "abcd", "")},
-      {21, "difference block shorter than x", CreePatch(8, triplets, "abc", "efgh")},
-      {22, "y beyond the new size", CreePatch(4, EncodeTriplets({{1, 4, 0}}), "a", "bcde")},
-      {22, "negative y", CreePatch(4, EncodeTriplets({{1, -1, 0}}), "a", "")},
-      {22, "largest y", CreePatch(4, EncodeTriplets({{1, kMax, 0}}), "a", "")},
-      {23, "extra block shorter than y", CreePatch(8, triplets, "abcd", "efg")},
-      {23, "patch file cut inside its extra block", coupe},
-      {24, "closing the difference block's handle fails", valide, eAppelPanne::kFclose, 3},
-      {.code = 25,
+      {.code = kBsPatchNombreArguments, .quoi = "three arguments", .patch = valide, .argc = 3},
+      {.code = kBsPatchOuvertureEntete,
+       .quoi = "missing patch",
+       .patch = {},
+       .cheminPatch = dossier.filePath("absent")},
+      {kBsPatchEnteteTronque, "patch shorter than its header", valide.left(31)},
+      {.code = kBsPatchLectureEntete, .quoi = "patch that cannot be read", .patch = {}, .cheminPatch = dossier.path()},
+      {kBsPatchMagie, "wrong magic", "BSDIFF41" + valide.mid(8)},
+      {kBsPatchEnteteHorsLimites, "negative control length", Entete(-1, 14, n) + valide.mid(32)},
+      {kBsPatchEnteteHorsLimites, "negative difference length", Entete(14, -1, n) + valide.mid(32)},
+      {kBsPatchEnteteHorsLimites, "negative new size", Entete(14, 14, -1) + valide.mid(32)},
+      {kBsPatchFermetureEntete, "closing the patch after its header fails", valide, eAppelPanne::kFclose, 1},
+      {kBsPatchOuvertureControle, "patch cannot be opened again for the control block", valide, eAppelPanne::kFopen, 2},
+      {.code = kBsPatchPositionControle,
+       .quoi = "patch cannot be positioned at its control block",
+       .patch = {},
+       .cheminPatch = tubeLu},
+      {kBsPatchDecompresseurControle, "control decompressor refused", valide, eAppelPanne::kBzReadOpen, 1},
+      {kBsPatchOuvertureDifference, "patch cannot be opened for the difference block", valide, eAppelPanne::kFopen, 3},
+      {kBsPatchPositionDifference, "difference block beyond any file position", Entete(kMax, 0, n) + valide.mid(32)},
+      {kBsPatchDecompresseurDifference, "difference decompressor refused", valide, eAppelPanne::kBzReadOpen, 2},
+      {kBsPatchOuvertureSupplement, "patch cannot be opened for the extra block", valide, eAppelPanne::kFopen, 4},
+      {kBsPatchPositionSupplement, "extra block beyond any file position", Entete(0, kMax, n) + valide.mid(32)},
+      {kBsPatchDecompresseurSupplement, "extra decompressor refused", valide, eAppelPanne::kBzReadOpen, 3},
+      {.code = kBsPatchLectureAncien,
+       .quoi = "missing old file",
+       .patch = valide,
+       .cheminAncien = dossier.filePath("absent")},
+      {kBsPatchEnteteHorsLimites, "new size of 2 GiB", CreePatch(qint64(1) << 31, "", "", "")},
+      {kBsPatchEnteteHorsLimites, "new size far beyond memory", CreePatch(qint64(1) << 62, "", "", "")},
+      {kBsPatchLectureControle, "control block without a triple", CreePatch(n, "", "", "")},
+      {kBsPatchLectureControle, "new size just below 2 GiB", CreePatch((qint64(1) << 31) - 1, "", "", "")},
+      {kBsPatchLectureControle, "control block ending inside a triple",
+       CreePatch(n, EncodeTriplets({{0, n, 0}}).left(20), "", contenu)},
+      {kBsPatchLongueurDifference, "x beyond the new size", CreePatch(4, EncodeTriplets({{5, 0, 0}}), "abcde", "")},
+      {kBsPatchLongueurDifference, "negative x", CreePatch(4, EncodeTriplets({{-1, 5, 0}}), "", "abcde")},
+      {kBsPatchLongueurDifference, "largest x", CreePatch(8, EncodeTriplets({{4, 0, 0}, {kMax, 0, 0}}), "abcd", "")},
+      {kBsPatchLectureDifference, "difference block shorter than x", CreePatch(8, triplets, "abc", "efgh")},
+      {kBsPatchLongueurSupplement, "y beyond the new size", CreePatch(4, EncodeTriplets({{1, 4, 0}}), "a", "bcde")},
+      {kBsPatchLongueurSupplement, "negative y", CreePatch(4, EncodeTriplets({{1, -1, 0}}), "a", "")},
+      {kBsPatchLongueurSupplement, "largest y", CreePatch(4, EncodeTriplets({{1, kMax, 0}}), "a", "")},
+      {kBsPatchLectureSupplement, "extra block shorter than y", CreePatch(8, triplets, "abcd", "efg")},
+      {kBsPatchLectureSupplement, "patch file cut inside its extra block", coupe},
+      {kBsPatchFermetureBlocs, "closing the difference block's handle fails", valide, eAppelPanne::kFclose, 3},
+      {.code = kBsPatchEcritureNouveau,
        .quoi = "new file cannot be created",
        .patch = valide,
        .cheminNouveau = dossier.filePath("absent/nouveau")},
@@ -179,7 +190,7 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
   close(tube[0]);
   close(tube[1]);
   EcrisFichier(patch, valide);
-  EXPECT_EQ(applicateur.Applique(ancien, nouveau, patch), 0);
+  EXPECT_EQ(applicateur.Applique(ancien, nouveau, patch), kBsPatchReussi);
   EXPECT_EQ(LisFichier(nouveau), contenu);
   EXPECT_EQ(LisFichier(ancien), "l'ancien contenu");
 }
@@ -207,16 +218,16 @@ TEST_F(BsPatchFichiers, AjouteLesOctetsAnciensSeulementDansLAncienContenu) {
   for (Cas const& un : cas) {
     SCOPED_TRACE(un.quoi);
     QFile::remove(nouveau);
-    EXPECT_EQ(Applique(CreePatch(8, EncodeTriplets(un.triplets), uns, ""), ancien), 0);
+    EXPECT_EQ(Applique(CreePatch(8, EncodeTriplets(un.triplets), uns, ""), ancien), kBsPatchReussi);
     EXPECT_EQ(LisFichier(nouveau), un.attendu);
   }
   // "/dev/null" is an empty old file: the difference bytes are taken as they are.
-  EXPECT_EQ(Applique(CreePatch(8, EncodeTriplets({{8, 0, 0}}), "ABCDEFGH", ""), kCheminFichierVide), 0);
+  EXPECT_EQ(Applique(CreePatch(8, EncodeTriplets({{8, 0, 0}}), "ABCDEFGH", ""), kCheminFichierVide), kBsPatchReussi);
   EXPECT_EQ(LisFichier(nouveau), "ABCDEFGH");
 }
 
-// Code 18 needs an allocation that fails: in a child whose address space leaves no room
-// for the largest new size that the header may announce.
+// An allocation that fails needs a child whose address space leaves no room for the
+// largest new size that the header may announce.
 bool LimiteEspaceAdresses() {
   constexpr rlim_t kMarge = rlim_t(256) << 20;
   QFile statm("/proc/self/statm");
@@ -228,14 +239,14 @@ bool LimiteEspaceAdresses() {
 TEST_F(BsPatchFichiers, SansMemoirePourLeNouveauContenu) {
   EcrisFichier(patch, CreePatch((qint64(1) << 31) - 1, "", "", ""));
   EXPECT_EXIT(std::_Exit(LimiteEspaceAdresses() ? applicateur.Applique(kCheminFichierVide, nouveau, patch) : 100),
-              ::testing::ExitedWithCode(18), "");
+              ::testing::ExitedWithCode(kBsPatchMemoireNouveau), "");
   EXPECT_FALSE(QFile::exists(nouveau));
 }
 
 TEST_F(BsPatchFichiers, PatchSurPlace) {
   EcrisFichier(ancien, "0123456789");
   EcrisFichier(patch, CreePatch(12, EncodeTriplets({{10, 2, 0}}), QByteArray(10, '\1'), "ab"));
-  EXPECT_EQ(applicateur.Applique(ancien, ancien, patch), 0);
+  EXPECT_EQ(applicateur.Applique(ancien, ancien, patch), kBsPatchReussi);
   EXPECT_EQ(LisFichier(ancien), "123456789:ab");
 }
 
@@ -261,7 +272,7 @@ TEST_F(BsPatchFichiers, ProgressionAuPlusCinquanteFois) {
     SCOPED_TRACE(un.quoi);
     EcrisFichier(nouveau, "ancien texte");
     applicateur.progressions.clear();
-    EXPECT_EQ(Applique(un.patch, kCheminFichierVide), 0);
+    EXPECT_EQ(Applique(un.patch, kCheminFichierVide), kBsPatchReussi);
     EXPECT_EQ(applicateur.progressions, un.attendues);
   }
   EXPECT_EQ(LisFichier(nouveau), "");
@@ -273,11 +284,11 @@ TEST_F(BsPatchFichiers, AnnulationArreteAuPasSuivantSansRienEcrire) {
   EcrisFichier(ancien, "l'ancien");
   EcrisFichier(patch, PatchParMorceaux(contenu, 1000));
   applicateur.annuleApres = 1;
-  EXPECT_EQ(applicateur.Applique(ancien, ancien, patch), 0);
+  EXPECT_EQ(applicateur.Applique(ancien, ancien, patch), kBsPatchReussi);
   EXPECT_EQ(applicateur.progressions.size(), 1);
   EXPECT_EQ(LisFichier(ancien), "l'ancien");
   applicateur.progressions.clear();
-  EXPECT_EQ(applicateur.Applique(ancien, nouveau, patch), 0);
+  EXPECT_EQ(applicateur.Applique(ancien, nouveau, patch), kBsPatchReussi);
   EXPECT_TRUE(applicateur.progressions.isEmpty());
   EXPECT_FALSE(QFile::exists(nouveau));
 }

@@ -1,0 +1,204 @@
+// BsPatch: the patch applier (bspatch's algorithm, answering a named result instead of ending
+// the process).
+#include "BsPatch.h"
+
+#include <bzlib.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "BsDiff.h"
+#include "FormatBsDiff40.h"
+
+namespace {
+
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+// Files of 2 GiB or more have no place in an update (sizes are 32-bit there): a new size
+// beyond this is refused before anything is allocated for it.
+constexpr qint64 kTailleNouveauMax = std::numeric_limits<qint32>::max();
+
+// Above this new size, progress is told at each of kPasProgression steps of the new size.
+constexpr qint64 kTailleProgressionUnique = 10000;
+constexpr qint64 kPasProgression = 50;
+
+// The three failures of each block, in block order: control, difference, extra.
+struct EchecsBloc {
+  eResultatBsPatch ouverture;
+  eResultatBsPatch position;
+  eResultatBsPatch decompresseur;
+};
+constexpr EchecsBloc kEchecsBlocs[3] = {
+    {kBsPatchOuvertureControle, kBsPatchPositionControle, kBsPatchDecompresseurControle},
+    {kBsPatchOuvertureDifference, kBsPatchPositionDifference, kBsPatchDecompresseurDifference},
+    {kBsPatchOuvertureSupplement, kBsPatchPositionSupplement, kBsPatchDecompresseurSupplement},
+};
+
+// One block of the patch: its own handle on the patch file and its decompressor.
+struct BlocPatch {
+  FILE* fichier = nullptr;
+  BZFILE* flux = nullptr;
+
+  ~BlocPatch() { Ferme(); }
+
+  // Releases the decompressor and the handle; false when closing the handle fails.
+  bool Ferme() {
+    if (flux) {
+      int bz2err = BZ_OK;
+      BZ2_bzReadClose(&bz2err, flux);
+      flux = nullptr;
+    }
+    bool ferme = true;
+    if (fichier) {
+      ferme = std::fclose(fichier) == 0;
+      fichier = nullptr;
+    }
+    return ferme;
+  }
+
+  // Reads exactly longueur decompressed bytes.
+  bool Lis(unsigned char* destination, qint64 longueur) {
+    while (longueur > 0) {
+      int const morceau = int(std::min<qint64>(longueur, INT_MAX));
+      int bz2err = BZ_OK;
+      int const lus = BZ2_bzRead(&bz2err, flux, destination, morceau);
+      if (lus < morceau || (bz2err != BZ_OK && bz2err != BZ_STREAM_END)) { return false; }
+      destination += morceau;
+      longueur -= morceau;
+    }
+    return true;
+  }
+};
+
+// A position moved by a control value, held at the ends of the range rather than wrapped.
+qint64 DonnePositionDeplacee(qint64 position, qint64 deplacement) {
+  qint64 resultat;
+  if (!__builtin_add_overflow(position, deplacement, &resultat)) { return resultat; }
+  return deplacement < 0 ? std::numeric_limits<qint64>::min() : kMax;
+}
+
+bool EcrisFichierEntier(char const* chemin, unsigned char const* octets, qint64 taille) {
+  int const fd = ::open(chemin, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) { return false; }
+  qint64 fait = 0;
+  while (fait < taille) {
+    ssize_t const n = ::write(fd, octets + fait, size_t(taille - fait));
+    if (n < 0 && errno == EINTR) { continue; }
+    if (n <= 0) { break; }
+    fait += n;
+  }
+  bool const ferme = ::close(fd) == 0;
+  return ferme && fait == taille;
+}
+
+}  // namespace
+
+eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNouveau, char const* cheminPatch,
+                                 std::atomic<bool> const& annulation, ProgressionBsPatch const& progression) {
+  using namespace FormatBsDiff40;
+
+  unsigned char header[kTailleEntete];
+  FILE* const f = std::fopen(cheminPatch, "rb");
+  if (!f) { return kBsPatchOuvertureEntete; }
+  if (std::fread(header, 1, kTailleEntete, f) < size_t(kTailleEntete)) {
+    eResultatBsPatch const resultat = std::feof(f) ? kBsPatchEnteteTronque : kBsPatchLectureEntete;
+    std::fclose(f);
+    return resultat;
+  }
+  qint64 const bzctrllen = LisEntier(header + kPositionLongueurControle);
+  qint64 const bzdatalen = LisEntier(header + kPositionLongueurDifference);
+  qint64 const newsize = LisEntier(header + kPositionTailleNouveau);
+  eResultatBsPatch resultat = kBsPatchReussi;
+  if (!ContientMagie(header)) {
+    resultat = kBsPatchMagie;
+  } else if (bzctrllen < 0 || bzdatalen < 0 || newsize < 0 || newsize > kTailleNouveauMax) {
+    resultat = kBsPatchEnteteHorsLimites;
+  }
+  if (std::fclose(f) != 0 && resultat == kBsPatchReussi) { resultat = kBsPatchFermetureEntete; }
+  if (resultat != kBsPatchReussi) { return resultat; }
+
+  // Offsets of the control, difference and extra blocks; -1 where the sum overflows.
+  qint64 const debuts[3] = {
+      kTailleEntete,
+      bzctrllen <= kMax - kTailleEntete ? kTailleEntete + bzctrllen : -1,
+      bzctrllen <= kMax - kTailleEntete && bzdatalen <= kMax - kTailleEntete - bzctrllen
+          ? kTailleEntete + bzctrllen + bzdatalen
+          : -1,
+  };
+  BlocPatch blocs[3];
+  for (int b = 0; b < 3; b++) {
+    blocs[b].fichier = std::fopen(cheminPatch, "rb");
+    if (!blocs[b].fichier) { return kEchecsBlocs[b].ouverture; }
+    off_t const debut = off_t(debuts[b]);
+    if (debuts[b] < 0 || debut != debuts[b] || fseeko(blocs[b].fichier, debut, SEEK_SET) != 0) {
+      return kEchecsBlocs[b].position;
+    }
+    int bz2err = BZ_OK;
+    blocs[b].flux = BZ2_bzReadOpen(&bz2err, blocs[b].fichier, 0, 0, nullptr, 0);
+    if (!blocs[b].flux) { return kEchecsBlocs[b].decompresseur; }
+  }
+  BlocPatch& controle = blocs[0];
+  BlocPatch& difference = blocs[1];
+  BlocPatch& supplement = blocs[2];
+
+  OctetsFichier ancien;
+  if (!LisContenuAncien(cheminAncien, ancien, kMax - 1)) { return kBsPatchLectureAncien; }
+  unsigned char const* const old = ancien.octets.get();
+  qint64 const oldsize = ancien.taille;
+
+  std::unique_ptr<unsigned char[]> nouveau(new (std::nothrow) unsigned char[size_t(newsize) + 1]);
+  if (!nouveau) { return kBsPatchMemoireNouveau; }
+  unsigned char* const nouv = nouveau.get();
+
+  qint64 newpos = 0;
+  qint64 oldpos = 0;
+  qint64 dernierPas = -1;
+  while (newpos < newsize) {
+    if (annulation) { return kBsPatchReussi; }
+
+    qint64 const pas = newsize > kTailleProgressionUnique ? kPasProgression * newpos / newsize : 0;
+    if (pas != dernierPas) {
+      progression(newpos);
+      dernierPas = pas;
+    }
+
+    qint64 ctrl[3];
+    for (qint64& valeur : ctrl) {
+      unsigned char buf[kTailleEntier];
+      if (!controle.Lis(buf, kTailleEntier)) { return kBsPatchLectureControle; }
+      valeur = LisEntier(buf);
+    }
+
+    if (ctrl[0] < 0 || ctrl[0] > newsize - newpos) { return kBsPatchLongueurDifference; }
+    if (!difference.Lis(nouv + newpos, ctrl[0])) { return kBsPatchLectureDifference; }
+
+    // Adds the old bytes facing the run, only where they lie inside the old contents.
+    qint64 const debutAncien = std::max<qint64>(oldpos, 0);
+    qint64 const finAncien = std::min(DonnePositionDeplacee(oldpos, ctrl[0]), oldsize);
+    if (debutAncien < finAncien) {
+      unsigned char* const cible = nouv + newpos + (debutAncien - oldpos);
+      for (qint64 i = 0; i < finAncien - debutAncien; i++) { cible[i] += old[debutAncien + i]; }
+    }
+    newpos += ctrl[0];
+    oldpos = DonnePositionDeplacee(oldpos, ctrl[0]);
+
+    if (ctrl[1] < 0 || ctrl[1] > newsize - newpos) { return kBsPatchLongueurSupplement; }
+    if (!supplement.Lis(nouv + newpos, ctrl[1])) { return kBsPatchLectureSupplement; }
+    newpos += ctrl[1];
+    oldpos = DonnePositionDeplacee(oldpos, ctrl[2]);
+  }
+
+  bool fermes = true;
+  for (BlocPatch& bloc : blocs) { fermes = bloc.Ferme() && fermes; }
+  if (!fermes) { return kBsPatchFermetureBlocs; }
+
+  if (!EcrisFichierEntier(cheminNouveau, nouv, newsize)) { return kBsPatchEcritureNouveau; }
+  return kBsPatchReussi;
+}
