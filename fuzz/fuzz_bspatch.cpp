@@ -4,12 +4,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "ApplicateurMiseAJourThreadTraitement.h"
+#include "BsPatch.h"
 
 namespace {
 
@@ -34,16 +35,11 @@ class FichierMemoire {
     }
   }
 
-  char* Chemin() { return chemin.data(); }
+  char const* Chemin() const { return chemin.c_str(); }
 
  private:
   int descripteur;
   std::string chemin;
-};
-
-class Applicateur : public ApplicateurMiseAJourThreadTraitement {
- public:
-  Applicateur() : ApplicateurMiseAJourThreadTraitement(nullptr, nullptr) {}
 };
 
 }  // namespace
@@ -59,16 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t ta
     fichier.Ecris(reinterpret_cast<std::uint8_t const*>(contenu.data()), contenu.size());
     return fichier;
   }();
-  static Applicateur applicateur;
   if (taille == 0) {
     return 0;
   }
   patch.Ecris(octets + 1, taille - 1);
-  std::string vide = kFichierVide;
-  std::string nouveau = kFichierVide;
-  std::string programme = "bspatch";
-  char* arguments[] = {programme.data(), (octets[0] & 1) ? ancien.Chemin() : vide.data(), nouveau.data(),
-                       patch.Chemin()};
-  applicateur.bspatch_main(4, arguments);
+  std::atomic<bool> const annulation = false;
+  AppliqueBsPatch((octets[0] & 1) != 0 ? ancien.Chemin() : kFichierVide, kFichierVide, patch.Chemin(), annulation,
+                  [](qint64) {});
   return 0;
 }

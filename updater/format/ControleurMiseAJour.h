@@ -100,7 +100,8 @@ class ControleurMiseAJour {
   // Empty means no script.
   UniChaine scriptPre;
   UniChaine scriptPost;
-  // Applying mode: the control body and the data block, null until stored; owned here.
+  // Applying mode: the control body and the data block, null until stored and after a
+  // refusal (an accepted empty block is empty, not null); owned here.
   QByteArray tamponControle;
   QByteArray tamponDonnees;
   // Reserved value of the control block's header.

@@ -281,5 +281,9 @@ bool ControleurMiseAJour::LisBlocs(int longueurControle, int longueurDonnees) {
   if (somme != longueurDonnees) {
     return refuse();
   }
+  // Null marks refused blocks; an accepted empty data block is an empty buffer.
+  if (tamponDonnees.isNull()) {
+    tamponDonnees = QByteArray("");
+  }
   return true;
 }

@@ -1,8 +1,9 @@
 // A budget of bytes shared by the patch computations that run at once, so that
-// together they stay within about half of the machine's physical memory.
+// together they stay within about half of the memory the process may use.
 #pragma once
 
 #include <QMutex>
+#include <QString>
 #include <QWaitCondition>
 #include <QtGlobal>
 
@@ -12,8 +13,16 @@ class BudgetMemoire {
   BudgetMemoire(BudgetMemoire const&) = delete;
   BudgetMemoire& operator=(BudgetMemoire const&) = delete;
 
-  // The process-wide budget: half of the physical memory.
+  // The process-wide budget: half of DonneMemoireUtilisable().
   static BudgetMemoire& Instance();
+
+  // The memory the process may use: the physical memory, or its control group's limit
+  // when that is smaller (a container's).
+  static qint64 DonneMemoireUtilisable();
+  // The smallest memory limit along the process's control group paths named by
+  // fichierCgroup (the form of /proc/self/cgroup), read under racine (the cgroup mount
+  // point): memory.max for cgroup v2, memory.limit_in_bytes for v1. -1 when none is set.
+  static qint64 DonneLimiteCgroup(QString const& fichierCgroup, QString const& racine);
 
   // Waits, in the order of the requests, until the bytes are free, and takes them.
   // A request larger than the whole budget takes the whole budget, so it runs alone.

@@ -1,6 +1,8 @@
 #include "RapportGeneration.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace RapportGeneration {
 
@@ -10,6 +12,9 @@ constexpr qsizetype kLargeurActionMinimale = 6;
 constexpr qsizetype kLargeurFichierMinimale = 7;
 constexpr qsizetype kLargeurTailleMinimale = 15;
 constexpr qsizetype kLargeurCompression = 11;
+constexpr int kDecimalesTaux = 2;
+// Room for any double in fixed notation with two decimals.
+constexpr std::size_t kLongueurTauxMax = 320;
 
 QString const kModeleSeparateur = QStringLiteral("+-%1-+-%2-+-%3-+-%4-+-%5-+-%6-+");
 QString const kModeleLigne = QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |");
@@ -26,7 +31,11 @@ QString DonneLigneProgression(int valeur, int maximum) {
 
 QString DonneTauxCompression(int taillePatch, int tailleFinale) {
   double const taux = tailleFinale > 0 ? 100.0 * (1.0 - double(taillePatch) / double(tailleFinale)) : 0.0;
-  return QStringLiteral("%1 %").arg(taux, 0, 'f', 2);
+  // Correctly rounded, an exact tie to even, like the C library's "%.2f" (Qt rounds a
+  // tie up), and never with the locale's decimal comma.
+  std::array<char, kLongueurTauxMax> texte{};
+  auto const fin = std::to_chars(texte.begin(), texte.end(), taux, std::chars_format::fixed, kDecimalesTaux).ptr;
+  return QStringLiteral("%1 %").arg(QLatin1String(texte.data(), fin - texte.data()));
 }
 
 QStringList DonneLignes(QList<ControleurMiseAJour::Action> const& actions) {

@@ -417,7 +417,12 @@ TEST_F(ControleurMiseAJourTest, EmptyDataBlockIsParsedDirectly) {
   EXPECT_FALSE(c->LisDonnees(corps.size(), 0));
 
   c->actions.clear();
+  // Null is the mark of refused blocks: an accepted empty block is an empty buffer.
+  c->tamponControle = corps;
+  c->tamponDonnees = QByteArray();
   ASSERT_TRUE(c->LisBlocs(corps.size(), 0));
+  EXPECT_FALSE(c->tamponDonnees.isNull());
+  EXPECT_TRUE(c->tamponDonnees.isEmpty());
   std::vector<QString> noms;
   for (Action const& action : c->actions) {
     noms.push_back(action.nom);

@@ -74,8 +74,17 @@ TEST(GenerateurRapport, CompressionRate) {
   struct Cas {
     int patch, finale;
     char const* attendu;
-  } const cas[] = {
-      {25, 100, "75.00 %"}, {0, 0, "0.00 %"}, {5, -1, "0.00 %"}, {1, 3, "66.67 %"}, {200, 100, "-100.00 %"}};
+  } const cas[] = {{25, 100, "75.00 %"},
+                   {0, 0, "0.00 %"},
+                   {5, -1, "0.00 %"},
+                   {1, 3, "66.67 %"},
+                   {200, 100, "-100.00 %"},
+                   // Exact binary ties round to even.
+                   {7, 32, "78.12 %"},
+                   {27, 32, "15.62 %"},
+                   {31, 32, "3.12 %"},
+                   {29, 32, "9.38 %"},
+                   {33, 32, "-3.12 %"}};
   for (Cas const& c : cas) {
     EXPECT_EQ(RapportGeneration::DonneTauxCompression(c.patch, c.finale), QString::fromLatin1(c.attendu));
   }
