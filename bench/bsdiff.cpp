@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "BsDiff.h"
 #include "BsDiffGenerateur_test.h"
@@ -35,20 +38,74 @@ void Ecris(QString const& chemin, QByteArray const& contenu) {
   }
 }
 
+constexpr int kKio = 1 << 10;
+constexpr int kMio = 1 << 20;
+
+struct Genre {
+  char const* nom;
+  // The old and the new contents.
+  std::function<std::pair<QByteArray, QByteArray>(GenerateurContenus&)> contenus;
+};
+
+// The repetitive shapes each come with a random pair of the same size, the yardstick they
+// are held to.
+Genre const kGenres[] = {
+    {"binaire",
+     [](GenerateurContenus& g) {
+       QByteArray ancien = g.Binaire(32 * kMio);
+       QByteArray nouveau =
+           g.InsereBlocs(g.ModifieCaParLa(ancien, 4096), 20, [&g] { return g.Aleatoire(g.Entre(1 << 10, 16 << 10)); });
+       return std::pair{ancien, nouveau};
+     }},
+    {"periodes",
+     [](GenerateurContenus& g) {
+       QByteArray ancien = g.Periodes(16 * kMio);
+       QByteArray nouveau = g.InsereBlocs(g.ModifieCaParLa(ancien, 65536), 20, [&g] { return g.Segment(); });
+       return std::pair{ancien, nouveau};
+     }},
+    {"un_octet_2Mio",
+     [](GenerateurContenus&) {
+       return std::pair{QByteArray(2 * kMio, '\0'), QByteArray(2 * kMio + 1, '\0')};
+     }},
+    {"aleatoire_2Mio",
+     [](GenerateurContenus& g) {
+       return std::pair{g.Aleatoire(2 * kMio), g.Aleatoire(2 * kMio + 1)};
+     }},
+    {"deux_runs_256Kio",
+     [](GenerateurContenus&) {
+       QByteArray const ancien = GenerateurContenus::DeuxRuns(128 * kKio);
+       return std::pair{ancien, ancien.mid(5000) + ancien.left(5000) + 'D'};
+     }},
+    {"aleatoire_256Kio",
+     [](GenerateurContenus& g) {
+       return std::pair{g.Aleatoire(256 * kKio), g.Aleatoire(256 * kKio + 1)};
+     }},
+    {"deux_runs_2Mio",
+     [](GenerateurContenus&) {
+       QByteArray const ancien = GenerateurContenus::DeuxRuns(kMio);
+       return std::pair{ancien, ancien.mid(5000) + ancien.left(5000) + 'D'};
+     }},
+    {"ab_1Mio",
+     [](GenerateurContenus&) {
+       return std::pair{QByteArray("ab").repeated(kMio / 2), QByteArray("ba").repeated(kMio / 2) + 'a'};
+     }},
+    {"aleatoire_1Mio",
+     [](GenerateurContenus& g) {
+       return std::pair{g.Aleatoire(kMio), g.Aleatoire(kMio + 1)};
+     }},
+};
+constexpr int kNombreGenres = int(std::size(kGenres));
+
 // Writes both files once, so that no generated buffer stays in memory while measuring.
 Paire const& DonnePaire(int genre) {
-  static Paire paires[2];
+  static Paire paires[kNombreGenres];
   Paire& paire = paires[genre];
   if (paire.ancien.isEmpty()) {
-    QString const nom = genre == 0 ? "binaire" : "periodes";
+    QString const nom = kGenres[genre].nom;
     paire = {Dossier().filePath(nom + ".ancien"), Dossier().filePath(nom + ".nouveau"),
              Dossier().filePath(nom + ".patch"), 0, 0};
-    GenerateurContenus g(genre == 0 ? 32 : 16);
-    QByteArray const ancien = genre == 0 ? g.Binaire(32 << 20) : g.Periodes(16 << 20);
-    QByteArray const nouveau = genre == 0
-                                   ? g.InsereBlocs(g.ModifieCaParLa(ancien, 4096), 20,
-                                                   [&g] { return g.Aleatoire(g.Entre(1 << 10, 16 << 10)); })
-                                   : g.InsereBlocs(g.ModifieCaParLa(ancien, 65536), 20, [&g] { return g.Segment(); });
+    GenerateurContenus g(genre == 1 ? 16 : 32);
+    auto const [ancien, nouveau] = kGenres[genre].contenus(g);
     paire.tailleAncien = ancien.size();
     paire.tailleNouveau = nouveau.size();
     Ecris(paire.ancien, ancien);
@@ -86,11 +143,12 @@ void Rapporte(benchmark::State& etat, Paire const& paire, qint64 pic) {
   etat.counters["MB/s"] =
       benchmark::Counter(double(paire.tailleNouveau) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   etat.counters["pic_MB"] = double(pic) / 1e6;
-  etat.counters["pic/(9a+3n)"] = double(pic) / double(9 * paire.tailleAncien + 3 * paire.tailleNouveau);
+  etat.counters["pic/(12a+3n)"] = double(pic) / double(12 * paire.tailleAncien + 3 * paire.tailleNouveau);
 }
 
 void Ecriture(benchmark::State& etat) {
   Paire const& paire = DonnePaire(int(etat.range(0)));
+  etat.SetLabel(kGenres[etat.range(0)].nom);
   qint64 pic = 0;
   for (auto _ : etat) {
     QByteArray ancien = paire.ancien.toUtf8(), nouveau = paire.nouveau.toUtf8(), patch = paire.patch.toUtf8();
@@ -133,8 +191,9 @@ void Application(benchmark::State& etat) {
 }  // namespace
 
 // 0: 32 MiB like an executable, with scattered edits and inserted blocks; 1: 16 MiB of
-// short periods repeated, with edits and inserted segments.
-BENCHMARK(Ecriture)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+// short periods repeated, with edits and inserted segments; then each repetitive shape
+// against a rotation of itself, or itself plus one byte, beside a random pair of its size.
+BENCHMARK(Ecriture)->DenseRange(0, kNombreGenres - 1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Application)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

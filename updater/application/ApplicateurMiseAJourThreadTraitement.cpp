@@ -29,6 +29,6 @@ int ApplicateurMiseAJourThreadTraitement::bspatch_main(int argc, char** argv) {
     return kBsPatchNombreArguments;
   }
   return AppliqueBsPatch(argv[1], argv[2], argv[3], annulation, [this](qint64 position) {
-    emit SignalEnvoieProgression(int(position), int(position + totalCourant));
+    emit SignalEnvoieProgression(int(position), DonneTotalAffichable(position + totalCourant));
   });
 }

@@ -1,17 +1,25 @@
-// ApplicateurMiseAJourThreadTraitement: the worker thread that applies an update's actions,
-// rebuilding patched files through the engine's BSDIFF40 applier.
+// ApplicateurMiseAJourThreadTraitement: the worker thread that applies an update to a working
+// copy of the product and swaps it in, with the patch applier that rebuilds a file from a patch.
 #pragma once
 
+#include <QByteArray>
+#include <QString>
 #include <QThread>
 
 #include <atomic>
 
-class ControleurMiseAJour;
+#include "ControleurMiseAJour.h"
+#include "UniChaine.h"
+
+class QTimer;
 
 class ApplicateurMiseAJourThreadTraitement : public QThread {
   Q_OBJECT
 
  public:
+  // The result codes: applied, cancelled, a script failed, failure with its message.
+  enum eResultat { kReussi = 0, kAnnulee = 2, kScriptEchoue = 6, kEchec = 7 };
+
   // Created by the progress window, its parent, on the GUI thread; the controller is not owned.
   ApplicateurMiseAJourThreadTraitement(ControleurMiseAJour* controleur, QObject* parent);
 
@@ -27,18 +35,63 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   // low 7 bits of byte 7, negative when the top bit of byte 7 is set.
   static qint64 offtin(unsigned char const* buf);
 
+  // The thread's body: starts the work from its own event loop, whose end gives the result.
+  void run() override;
+  // Read once the thread has finished.
+  int DonneCodeResultat() const;
+  // The failure text that goes with code 7; empty otherwise.
+  UniChaine DonneMessage() const;
+
  public slots:
   // Asks the work to stop; read on the worker thread at its next control step.
   void PriseAnnuleMiseAJour();
 
  signals:
-  // Progress within the current file and over the whole update, in bytes of final size.
+  // The work on the actions begins; the sum of all final sizes, scaled as the totals below.
+  void SignalDebuteTraitementMiseAJour(int total);
+  // An action with a final size begins: its relative name and its final size.
+  void SignalDebuteTraitementFichier(QString nom, int taille);
+  // Progress within the current file and over the whole update, in bytes of final size; the
+  // total is divided by a power of two when the update's sizes do not fit an int.
   void SignalEnvoieProgression(int fichier, int total);
+
+ protected slots:
+  // The whole work, run once on the worker thread; ends the thread's event loop.
+  void PriseCommenceTraitement();
 
  protected:
   ControleurMiseAJour* controleur;
   // Sum of the final sizes of the actions already done.
-  qint32 totalCourant = 0;
+  qint64 totalCourant = 0;
   // Written by the GUI thread only.
   std::atomic<bool> annulation = false;
+
+ private:
+  // The steps of the work; the result code.
+  int Travaille();
+  // Carries out one action on the working copy; false, with the message set, on failure.
+  bool ExecuteAction(ControleurMiseAJour::Action const& action, UniChaine const& copie);
+  bool PatcheFichier(ControleurMiseAJour::Action const& action, QString const& chemin);
+  bool CreeFichier(ControleurMiseAJour::Action const& action, QString const& chemin);
+  // Checks the final size and CRC-32 of a patched or created file.
+  bool ControleResultat(ControleurMiseAJour::Action const& action, QString const& chemin);
+  // Writes the action's patch to a new file of the private folder, whose path goes to patch.
+  bool EcrisPatch(ControleurMiseAJour::Action const& action, QString& patch);
+  // bspatch_main on the three paths; an exception counts as a code of its own.
+  int AppliquePatch(QByteArray const& ancien, QByteArray const& nouveau, QString const& patch);
+  void MetsMessage(char const* texte, QString const& chemin);
+  void MetsMessageMoteur(int code, QString const& chemin);
+  // A count of bytes of final size as the progress signals carry it.
+  int DonneTotalAffichable(qint64 octets) const;
+
+  QTimer* minuterie = nullptr;
+  UniChaine message;
+  int codeResultat = kReussi;
+  // The power of two by which the totals are divided.
+  int decalageTotal = 0;
+  // The working copy, links resolved; every path touched lies below it.
+  QByteArray copieDeTravail;
+  // Private folder of the patch files, outside the working copy, and the last file's number.
+  QString dossierPatchs;
+  int numeroPatch = 0;
 };

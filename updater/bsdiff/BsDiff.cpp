@@ -3,6 +3,8 @@
 #include "BsDiff.h"
 #include "FormatBsDiff40.h"
 
+#include "TriSuffixes.h"
+
 #include <bzlib.h>
 #include <err.h>
 #include <fcntl.h>
@@ -17,8 +19,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -45,94 +45,6 @@ constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
   va_end(arguments);
   std::fflush(stdout);
   std::_Exit(1);
-}
-
-struct Groupe {
-  qint64 debut;
-  qint64 longueur;
-};
-
-// Refines the group I[start, start + len) of suffixes that share their first h bytes by the
-// rank of their suffix h bytes further. Groups below 16 entries are sorted by repeated
-// selection, larger ones by a three-way partition around the middle entry's key. The two
-// outer parts of a partition are handled smaller first, the larger one waiting on the
-// stack, so the stack never holds more than log2(len) groups. Until its turn comes, each
-// waiting part carries the rank of its whole range (its last index), so that every rank
-// read meanwhile stays consistent with the final order.
-void split(qint32* I, qint32* V, qint64 start, qint64 len, qint64 h, std::vector<Groupe>& attente) {
-  attente.clear();
-  for (;;) {
-    if (len < 16) {
-      qint64 j = 0;
-      for (qint64 k = start; k < start + len; k += j) {
-        j = 1;
-        qint64 x = V[I[k] + h];
-        for (qint64 i = 1; k + i < start + len; i++) {
-          if (V[I[k + i] + h] < x) {
-            x = V[I[k + i] + h];
-            j = 0;
-          }
-          if (V[I[k + i] + h] == x) {
-            std::swap(I[k + j], I[k + i]);
-            j++;
-          }
-        }
-        for (qint64 i = 0; i < j; i++) { V[I[k + i]] = qint32(k + j - 1); }
-        if (j == 1) { I[k] = -1; }
-      }
-    } else {
-      qint64 const x = V[I[start + len / 2] + h];
-      qint64 jj = 0;
-      qint64 kk = 0;
-      for (qint64 i = start; i < start + len; i++) {
-        if (V[I[i] + h] < x) { jj++; }
-        if (V[I[i] + h] == x) { kk++; }
-      }
-      jj += start;
-      kk += jj;
-
-      qint64 i = start;
-      qint64 j = 0;
-      qint64 k = 0;
-      while (i < jj) {
-        if (V[I[i] + h] < x) {
-          i++;
-        } else if (V[I[i] + h] == x) {
-          std::swap(I[i], I[jj + j]);
-          j++;
-        } else {
-          std::swap(I[i], I[kk + k]);
-          k++;
-        }
-      }
-      while (jj + j < kk) {
-        if (V[I[jj + j] + h] == x) {
-          j++;
-        } else {
-          std::swap(I[jj + j], I[kk + k]);
-          k++;
-        }
-      }
-
-      for (i = 0; i < kk - jj; i++) { V[I[jj + i]] = qint32(kk - 1); }
-      if (jj == kk - 1) { I[jj] = -1; }
-      for (i = start; i < jj; i++) { V[I[i]] = qint32(jj - 1); }
-
-      Groupe inferieur{start, jj - start};
-      Groupe superieur{kk, start + len - kk};
-      if (inferieur.longueur > superieur.longueur) { std::swap(inferieur, superieur); }
-      if (superieur.longueur > 0) { attente.push_back(superieur); }
-      if (inferieur.longueur > 0) {
-        start = inferieur.debut;
-        len = inferieur.longueur;
-        continue;
-      }
-    }
-    if (attente.empty()) { return; }
-    start = attente.back().debut;
-    len = attente.back().longueur;
-    attente.pop_back();
-  }
 }
 
 qint64 matchlen(unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize) {
@@ -221,42 +133,9 @@ void offtout(qint64 x, unsigned char* buf) {
 }
 
 void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
-  qint64 buckets[256] = {};
-  for (qint64 i = 0; i < oldsize; i++) { buckets[old[i]]++; }
-  for (int i = 1; i < 256; i++) { buckets[i] += buckets[i - 1]; }
-  for (int i = 255; i > 0; i--) { buckets[i] = buckets[i - 1]; }
-  buckets[0] = 0;
-
-  for (qint64 i = 0; i < oldsize; i++) { I[++buckets[old[i]]] = qint32(i); }
+  TrieSuffixes(old, I + 1, oldsize, V, qint64(oldsize) + 1);
   I[0] = oldsize;
-  for (qint64 i = 0; i < oldsize; i++) { V[i] = qint32(buckets[old[i]]); }
-  V[oldsize] = 0;
-  for (int i = 1; i < 256; i++) {
-    if (buckets[i] == buckets[i - 1] + 1) { I[buckets[i]] = -1; }
-  }
-  I[0] = -1;
-
-  std::vector<Groupe> attente;
-  qint64 const total = qint64(oldsize) + 1;
-  for (qint64 h = 1; I[0] != -total; h += h) {
-    qint64 len = 0;
-    qint64 i = 0;
-    while (i < total) {
-      if (I[i] < 0) {
-        len -= I[i];
-        i -= I[i];
-      } else {
-        if (len) { I[i - len] = qint32(-len); }
-        len = qint64(V[I[i]]) + 1 - i;
-        split(I, V, i, len, h, attente);
-        i += len;
-        len = 0;
-      }
-    }
-    if (len) { I[i - len] = qint32(-len); }
-  }
-
-  for (qint64 i = 0; i < total; i++) { I[V[i]] = qint32(i); }
+  for (qint64 k = 0; k <= oldsize; k++) { V[I[k]] = qint32(k); }
 }
 
 bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {

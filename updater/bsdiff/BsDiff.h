@@ -28,7 +28,8 @@ void offtout(qint64 x, unsigned char* buf);
 
 // Sorts the suffixes of old[0, oldsize), the empty suffix first, into I (oldsize + 1
 // entries: I[k] is the start of the k-th smallest suffix); V (oldsize + 1 entries) is the
-// work array and ends as the inverse of I. Memory use is bounded: no recursion.
+// work array and ends as the inverse of I. Linear time; no memory beyond the two arrays but a
+// bit per old byte.
 void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize);
 
 // A file read whole into one buffer one byte longer than the file.

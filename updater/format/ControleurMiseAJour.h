@@ -53,6 +53,11 @@ class ControleurMiseAJour {
   bool DonneProchaineAction(Action& action);
   // Sum of the final sizes of all actions, as a 32-bit signed sum.
   int DonneSommeTaillesPost() const;
+  // Applying mode: run the pre-script on the working copy, or the post-script on the working
+  // copy and the product folder, of TraitementsCommun::Instance(); true when the script
+  // exited with 0 or there is none. Defined by the applying mode, which alone links them.
+  bool ExecuteScriptPre();
+  bool ExecuteScriptPost();
   // Appends one action at the end, without sorting or checking.
   void AjouteAction(Action::eActions type, UniChaine nom, unsigned short permissions, unsigned long long reserve,
                     int tailleInitiale, int tailleFinale, int crcInitial, int crcFinal, int taillePatch,

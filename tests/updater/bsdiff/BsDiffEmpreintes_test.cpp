@@ -25,11 +25,6 @@ QByteArray Tourne(QByteArray const& octets, qsizetype decalage) {
   return octets.mid(decalage) + octets.left(decalage);
 }
 
-// 'A' x (k - 1), 'B', 'A' x (k - 1), 'C': every suffix shares long prefixes with others.
-QByteArray DeuxRuns(int k) {
-  return QByteArray(k - 1, 'A') + 'B' + QByteArray(k - 1, 'A') + 'C';
-}
-
 // Lines of words from a small vocabulary, like a configuration file or a source.
 QByteArray Texte(GenerateurContenus& g, qsizetype taille) {
   static char const* const mots[] = {"mise", "à",  "jour",  "fichier", "Calvoria", "dossier",
@@ -188,19 +183,19 @@ Cas const kCas[] = {
      "d081992b0e96a357a5eb77a8fa5b11b05987af880e01dae1766294ee32b5a99f"},
     {"deux_runs_tourne_plus_un",
      [](GenerateurContenus&) {
-       QByteArray const ancien = DeuxRuns(16 * kKio);
+       QByteArray const ancien = GenerateurContenus::DeuxRuns(16 * kKio);
        return Paire{ancien, Tourne(ancien, 5000) + 'D'};
      },
      "e3d11e0a367f6562f4dee391e2c7668d3207f9f756e22493cea8fd21c1a207b7"},
     {"deux_runs_64_kio_tourne",
      [](GenerateurContenus&) {
-       QByteArray const ancien = DeuxRuns(32 * kKio);
+       QByteArray const ancien = GenerateurContenus::DeuxRuns(32 * kKio);
        return Paire{ancien, Tourne(ancien, 32 * kKio + 77)};
      },
      "4a4c12396e4210a842cf1aaba205ba7784616858a4886e872181ba869e968a58"},
     {"deux_runs_contre_un_run",
      [](GenerateurContenus&) {
-       return Paire{DeuxRuns(16 * kKio), QByteArray(40 * kKio, 'A') + 'C'};
+       return Paire{GenerateurContenus::DeuxRuns(16 * kKio), QByteArray(40 * kKio, 'A') + 'C'};
      },
      "b880a0d3c4c17840012b92cf416943460a0575a25109210f155b3a1a75802834"},
 };

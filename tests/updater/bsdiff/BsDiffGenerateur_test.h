@@ -70,6 +70,9 @@ class GenerateurContenus {
     return octets;
   }
 
+  // 'A' x (k - 1), 'B', 'A' x (k - 1), 'C': every suffix shares long prefixes with others.
+  static QByteArray DeuxRuns(int k) { return QByteArray(k - 1, 'A') + 'B' + QByteArray(k - 1, 'A') + 'C'; }
+
   // Changes one byte about every ecart bytes.
   QByteArray ModifieCaParLa(QByteArray octets, int ecart) {
     for (qsizetype i = Entre(0, ecart); i < octets.size(); i += Entre(1, 2 * ecart)) {

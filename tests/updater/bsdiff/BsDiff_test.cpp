@@ -1,6 +1,8 @@
 // Tests of the patch writer: its suffix sort, the BSDIFF40 bytes it writes and its failures.
 #include "BsDiff.h"
+#include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
+#include "TriSuffixes.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <numeric>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -75,6 +78,18 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
   for (unsigned graine = 1; graine <= 40; graine++) {
     entrees.append(Aleatoire(int(graine * 37 % 700), int(graine % 4) + 1, graine));
   }
+  // Texts whose reduced texts repeat names again and again, down several levels of the sort.
+  QByteArray fibonacci = "a", precedent = "b";
+  while (fibonacci.size() < 3000) {
+    fibonacci = std::exchange(precedent, precedent + fibonacci) + fibonacci;
+  }
+  QByteArray thueMorse = "a";
+  while (thueMorse.size() < 2048) {
+    QByteArray complement = thueMorse;
+    complement.replace('a', 'x').replace('b', 'a').replace('x', 'b');
+    thueMorse += complement;
+  }
+  entrees.append({fibonacci, thueMorse, GenerateurContenus::DeuxRuns(300), Periode("abcabd", 1000) + "abc"});
   entrees.append(Aleatoire(5000, 256, 99));
   for (QByteArray const& entree : entrees) {
     SCOPED_TRACE(entree.left(20).toHex().toStdString() + " of " + std::to_string(entree.size()));
@@ -89,6 +104,30 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
     });
     EXPECT_EQ(tri.I, attendu);
     EXPECT_TRUE(EstTriDesSuffixes(entree, tri));
+  }
+}
+
+// The buckets of every level come from the lent work space, or from the heap where it is too
+// small: the order is the same.
+TEST(BsDiffTri, MemeOrdreQuelQueSoitLEspaceDeTravail) {
+  QByteArray const texte = Periode("abaababaab", 5000) + Aleatoire(3000, 3, 5) + Periode("abaababaab", 5000);
+  auto const* octets = reinterpret_cast<unsigned char const*>(texte.constData());
+  auto const n = qint32(texte.size());
+  std::vector<qint32> reference(size_t(n) + 1);
+  std::vector<qint32> travail(size_t(n) + 1);
+  TrieSuffixes(octets, reference.data() + 1, n, travail.data(), qint64(travail.size()));
+  reference[0] = n;
+  std::vector<qint32> inverse(size_t(n) + 1);
+  for (qint32 k = 0; k <= n; k++) {
+    inverse[size_t(reference[size_t(k)])] = k;
+  }
+  ASSERT_TRUE(EstTriDesSuffixes(texte, {reference, inverse}));
+  for (qint64 taille : {qint64(0), qint64(255), qint64(256), qint64(300), qint64(n / 4)}) {
+    SCOPED_TRACE(taille);
+    std::vector<qint32> SA(size_t(n) + 1);
+    TrieSuffixes(octets, SA.data() + 1, n, taille > 0 ? travail.data() : nullptr, taille);
+    SA[0] = n;
+    EXPECT_EQ(SA, reference);
   }
 }
 

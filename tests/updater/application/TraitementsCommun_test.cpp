@@ -1,0 +1,131 @@
+// The folder-handling object's worker-side steps: the sibling folders' names, the working
+// copy's failure, and the second half of the two-rename swap with its rollback.
+#include "TraitementsCommun.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "OutilsApplicationTest.h"
+
+namespace {
+
+using namespace outils_application;
+
+struct Nommage {
+  char const* produit;
+  char const* produitCanonique;
+  char const* temporaire;
+  char const* copieDeSecurite;
+};
+
+TEST(TraitementsCommun, SiblingFoldersLieBesideTheProductFolder) {
+  Nommage const cas[] = {
+      {"/opt/Quenor/Calvoria8", "/opt/Quenor/Calvoria8", "/opt/Quenor/Calvoria8.MiseAJour_Temporaire",
+       "/opt/Quenor/Calvoria8.MiseAJour_CopieDeSecurite"},
+      // A missing folder given with a final "/" keeps its siblings outside it.
+      {"/opt/Quenor/Calvoria8/", "/opt/Quenor/Calvoria8", "/opt/Quenor/Calvoria8.MiseAJour_Temporaire",
+       "/opt/Quenor/Calvoria8.MiseAJour_CopieDeSecurite"},
+      // No level up: the folder itself.
+      {"/", "/", "/Calvoria8.MiseAJour_Temporaire", "/Calvoria8.MiseAJour_CopieDeSecurite"},
+  };
+  for (Nommage const& n : cas) {
+    TraitementsCommun* const dossiers = PrepareDossiers(QString::fromUtf8(n.produit));
+    EXPECT_EQ(QString(dossiers->repertoireCalvoria), QString::fromUtf8(n.produitCanonique)) << n.produit;
+    EXPECT_EQ(QString(dossiers->repertoireTemporaire), QString::fromUtf8(n.temporaire)) << n.produit;
+    EXPECT_EQ(QString(dossiers->repertoireCopieDeSecurite), QString::fromUtf8(n.copieDeSecurite)) << n.produit;
+  }
+}
+
+TEST(TraitementsCommun, ProductReachedThroughALinkIsTakenWhereItLies) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QString const reel = QDir(base.path()).canonicalPath() + "/reel/Calvoria8";
+  ASSERT_TRUE(QDir().mkpath(reel));
+  CreeLien(reel, base.path() + "/lien");
+  TraitementsCommun* const dossiers = PrepareDossiers(base.path() + "/lien/");
+  EXPECT_EQ(QString(dossiers->repertoireCalvoria), reel);
+  EXPECT_EQ(QString(dossiers->repertoireTemporaire), reel + ".MiseAJour_Temporaire");
+}
+
+TEST(TraitementsCommun, FailedCopyGivesText50) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  TraitementsCommun* const dossiers = PrepareDossiers(base.path() + "/Calvoria8");
+  UniChaine message;
+  EXPECT_EQ(dossiers->PrepareCopiePourTravail(message), 7);
+  EXPECT_EQ(QString(message),
+            QString("La préparation du dossier a échoué (code d'erreur 50).\nLa mise à jour ne pourra pas être "
+                    "appliquée.\n\nDétails à propos de l'erreur :\n"));
+}
+
+TEST(TraitementsCommun, SecondHalfOfTheTwoRenameSwap) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QString const produit = base.path() + "/Calvoria8";
+  ASSERT_TRUE(QDir().mkpath(produit));
+  TraitementsCommun* const dossiers = PrepareDossiers(produit);
+  QString const temporaire = dossiers->repertoireTemporaire;
+  QString const copieDeSecurite = dossiers->repertoireCopieDeSecurite;
+  ASSERT_TRUE(QDir().rename(produit, copieDeSecurite));
+  EcrisFichier(copieDeSecurite + "/version", "ancienne");
+  EcrisFichier(temporaire + "/version", "nouvelle");
+
+  UniChaine message;
+  EXPECT_EQ(dossiers->TermineCorrectementAide(message), 0);
+  EXPECT_TRUE(message.EstVide());
+  EXPECT_EQ(LisFichier(produit + "/version"), "nouvelle");
+  EXPECT_FALSE(QFileInfo::exists(temporaire));
+  EXPECT_FALSE(QFileInfo::exists(copieDeSecurite));
+}
+
+TEST(TraitementsCommun, WorkingCopyThatCannotTakeTheNameGivesText60AndTheProductBack) {
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QString const produit = base.path() + "/Calvoria8";
+  TraitementsCommun* const dossiers = PrepareDossiers(produit);
+  QString const copieDeSecurite = dossiers->repertoireCopieDeSecurite;
+  EcrisFichier(copieDeSecurite + "/version", "ancienne");
+
+  UniChaine message;
+  EXPECT_EQ(dossiers->TermineCorrectementAide(message), 7);
+  EXPECT_EQ(
+      QString(message),
+      QString("La finition du dossier a échoué (code d'erreur 60).\nLa mise à jour ne pourra pas être appliquée."));
+  EXPECT_EQ(LisFichier(produit + "/version"), "ancienne");
+  EXPECT_FALSE(QFileInfo::exists(copieDeSecurite));
+}
+
+TEST(TraitementsCommun, FailureTexts) {
+  struct Texte {
+    int code;
+    char const* texte;
+  } const textes[] = {
+      {10, "La préparation du dossier a échoué (code d'erreur 10).\nLa mise à jour ne pourra pas être appliquée."},
+      {20, "La préparation du dossier a échoué (code d'erreur 20).\nLa mise à jour ne pourra pas être appliquée."},
+      {30, "La préparation du dossier a échoué (code d'erreur 30).\nLa mise à jour ne pourra pas être appliquée."},
+      {40, "La préparation du dossier a échoué (code d'erreur 40).\nLa mise à jour ne pourra pas être appliquée."},
+      {50,
+       "La préparation du dossier a échoué (code d'erreur 50).\nLa mise à jour ne pourra pas être appliquée.\n\n"
+       "Détails à propos de l'erreur :\ndétails"},
+      {60, "La finition du dossier a échoué (code d'erreur 60).\nLa mise à jour ne pourra pas être appliquée."},
+      {70, "La finition du dossier a échoué (code d'erreur 70).\nLa mise à jour ne pourra pas être appliquée."},
+      {80, "La finition du dossier a échoué (code d'erreur 80).\nLa mise à jour ne pourra pas être appliquée."},
+  };
+  for (Texte const& t : textes) {
+    EXPECT_EQ(QString(TraitementsCommun::DonneTexteEchec(t.code, UniChaine(QStringLiteral("détails")))),
+              QString::fromUtf8(t.texte))
+        << t.code;
+  }
+}
+
+TEST(TraitementsCommun, LinuxAnswers) {
+  TraitementsCommun* const dossiers = PrepareDossiers("/opt/Quenor/Calvoria8");
+  EXPECT_EQ(QString(dossiers->DonneVersionCalvoria(UniChaine())), QString("0"));
+  EXPECT_TRUE(dossiers->PostTraitements(false));
+  TraitementsCommun::Detruis();
+  EXPECT_NE(TraitementsCommun::Instance(), nullptr);
+}
+
+}  // namespace

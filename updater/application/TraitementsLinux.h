@@ -1,0 +1,13 @@
+// TraitementsLinux: the Linux part of the folder-handling object, the only one there is.
+// It adds no state of its own.
+#pragma once
+
+#include "TraitementsCommun.h"
+
+class TraitementsLinux : public TraitementsCommun {
+ public:
+  bool PreTraitements(int, char const*, char const*, long long, ControleurMiseAJour*) override;
+  bool PostTraitements(bool) override;
+  // "0": an installed product always answers on Linux.
+  UniChaine DonneVersionCalvoria(UniChaine const& cheminProgramme) const override;
+};
