@@ -14,6 +14,10 @@
 
 #include "Objet.h"
 
+namespace ulx {
+class ChaineN;
+}
+
 class UniChaine : public ulx::Objet {
  public:
   // Codings of byte texts.
@@ -48,6 +52,8 @@ class UniChaine : public ulx::Objet {
   UniChaine(std::string const& octets, eCodage codage);
   UniChaine(unsigned short const* unites, int longueur = -1);
   UniChaine(wchar_t const* texte);
+  // The string's UTF-8 form, up to its first zero byte.
+  explicit UniChaine(ulx::ChaineN const& chaine);
   UniChaine(eCodage codage, char const* format, ...);
   ~UniChaine() override;
 

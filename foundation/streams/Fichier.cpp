@@ -36,6 +36,10 @@ Fichier::Fichier(UniChemin const& chemin, int mode, UniChaine::eCodage codage, b
   Ouvre(chemin, mode, codage, sansBOM);
 }
 
+Fichier::Fichier(UniChemin const& chemin, int mode, ChaineN::eCodage codage, bool sansBOM) {
+  Ouvre(chemin, mode, codage, sansBOM);
+}
+
 Fichier::~Fichier() {
   Ferme();
 }
@@ -44,6 +48,15 @@ void Fichier::Ouvre(UniChemin const& nouveauChemin, int nouveauMode, UniChaine::
   chemin = nouveauChemin;
   mode = nouveauMode;
   codageUniChaine = codage;
+  codageChaineN = T(codage);
+  Init(sansBOM, false);
+}
+
+void Fichier::Ouvre(UniChemin const& nouveauChemin, int nouveauMode, ChaineN::eCodage codage, bool sansBOM) {
+  chemin = nouveauChemin;
+  mode = nouveauMode;
+  codageChaineN = codage;
+  codageUniChaine = T(codage);
   Init(sansBOM, false);
 }
 
@@ -77,19 +90,24 @@ void Fichier::LisBOM(bool adopte) {
   flux->clear();
   std::streamoff suite = 0;
   UniChaine::eCodage codage = UniChaine::kCodageUTF8;
+  ChaineN::eCodage codageN = ChaineN::kCodageDefautPlateforme;
   if (CommencePar(debut, lus, kBOMUTF8)) {
     suite = 3;
+    codageN = ChaineN::kCodageUTF8;
   } else if (CommencePar(debut, lus, kBOMUTF16BE)) {
     suite = 2;
     codage = UniChaine::kCodageUTF16;
+    codageN = ChaineN::kCodageUTF16BE;
   } else if (CommencePar(debut, lus, kBOMUTF16LE) && !(lus == 4 && debut[2] == 0 && debut[3] == 0)) {
     // FF FE 00 00 marks UTF-32; FF FE alone, UTF-16 whatever its first unit.
     suite = 2;
     codage = UniChaine::kCodageUTF16;
+    codageN = ChaineN::kCodageUTF16LE;
   }
   flux->seekg(suite);
   if (adopte) {
     codageUniChaine = codage;
+    codageChaineN = codageN;
   }
 }
 
@@ -228,6 +246,14 @@ bool Fichier::DonneLigne(UniChaine& texte) {
   return true;
 }
 
+bool Fichier::DonneLigne(ChaineN& texte) {
+  if (!LisOctetsLigne()) {
+    return false;
+  }
+  texte.Mets(ligne.PreteOctets(), codageChaineN);
+  return true;
+}
+
 bool Fichier::DonneLigne(char* tampon, long n) {
   if (!flux || n < 1) {
     return false;
@@ -323,6 +349,12 @@ void Fichier::EcrisTexte(char const* octets, bool deuxOctets) {
 
 Fichier& Fichier::operator<<(UniChaine const& texte) {
   EcrisTexte(texte.PreteCString(codageUniChaine), codageUniChaine == UniChaine::kCodageUTF16);
+  return *this;
+}
+
+Fichier& Fichier::operator<<(ChaineN const& texte) {
+  EcrisTexte(texte.PreteCString(codageChaineN),
+             codageChaineN == ChaineN::kCodageUTF16LE || codageChaineN == ChaineN::kCodageUTF16BE);
   return *this;
 }
 

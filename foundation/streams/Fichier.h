@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <memory>
 
+#include "ChaineN.h"
 #include "Flux.h"
 #include "TamponMemoire.h"
 #include "UniChaine.h"
@@ -20,12 +21,14 @@ class Fichier : public FluxEntree, public FluxSortie {
 
   Fichier();
   Fichier(UniChemin const& chemin, int mode, UniChaine::eCodage codage, bool sansBOM = false);
+  Fichier(UniChemin const& chemin, int mode, ChaineN::eCodage codage, bool sansBOM = false);
   Fichier(Fichier const&) = delete;
   Fichier& operator=(Fichier const&) = delete;
   ~Fichier() override;
 
   // The coding given is that of the texts of its kind; the other kind's coding follows it.
   void Ouvre(UniChemin const& chemin, int mode, UniChaine::eCodage codage, bool sansBOM = false);
+  void Ouvre(UniChemin const& chemin, int mode, ChaineN::eCodage codage, bool sansBOM = false);
   // With adopte, a byte-order mark chooses the codings of the texts.
   void Init(bool sansBOM, bool adopte);
   // False when the data written could not all reach the file.
@@ -47,6 +50,7 @@ class Fichier : public FluxEntree, public FluxSortie {
 
   // A line ends at LF, CR or CR LF, whatever the coding; false at the end of the file.
   bool DonneLigne(UniChaine& ligne);
+  bool DonneLigne(ChaineN& ligne);
   // Into the caller's buffer of n bytes; a longer line comes in pieces.
   bool DonneLigne(char* tampon, long n);
 
@@ -61,10 +65,12 @@ class Fichier : public FluxEntree, public FluxSortie {
   std::unique_ptr<char[]> DonneToutLeTexte(long* lu);
 
   Fichier& operator<<(UniChaine const& texte);
+  Fichier& operator<<(ChaineN const& texte);
   Fichier& operator<<(Fichier& (*manipulateur)(Fichier&));
   Fichier& operator<<(decltype(std::setprecision(0)) precision);
 
   UniChaine::eCodage DonneCodageUniChaine() const { return codageUniChaine; }
+  ChaineN::eCodage DonneCodageChaineN() const { return codageChaineN; }
   std::fstream* DonneFlux() const { return flux.get(); }
 
   static bool FichierExiste(UniChemin const& chemin, bool* estDossier = nullptr);
@@ -82,6 +88,7 @@ class Fichier : public FluxEntree, public FluxSortie {
   UniChemin chemin;
   int mode = 0;
   UniChaine::eCodage codageUniChaine = UniChaine::kCodageUTF8;
+  ChaineN::eCodage codageChaineN = ChaineN::kCodageDefautPlateforme;
   TamponMemoire ligne{kCapaciteLigne};
 
   static constexpr unsigned long kCapaciteLigne = 256;

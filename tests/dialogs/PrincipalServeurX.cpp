@@ -1,8 +1,9 @@
 // The test program of the dialogs library: its widgets run on Qt's X11 platform against a
-// private X server started for the run.
+// private X server started for the run, with Qt's French translation as the program has it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -21,5 +22,10 @@ int main(int argc, char** argv) {
   qputenv("DISPLAY", serveur.DonneAffichage().toLocal8Bit());
   qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication application(argc, argv);
+  // As the program does: Qt's own buttons in French.
+  QTranslator traduction;
+  if (traduction.load(":/fichiers/qt_fr.qm")) {
+    QCoreApplication::installTranslator(&traduction);
+  }
   return RUN_ALL_TESTS();
 }

@@ -4,7 +4,11 @@
 
 #include <bzlib.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QByteArray>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,6 +32,9 @@ constexpr qint64 kTailleNouveauMax = std::numeric_limits<qint32>::max();
 // Above this new size, progress is told at each of kPasProgression steps of the new size.
 constexpr qint64 kTailleProgressionUnique = 10000;
 constexpr qint64 kPasProgression = 50;
+
+// Tries at a free name for the new file beside its target.
+constexpr int kEssaisNomTemporaire = 100;
 
 // The three failures of each block, in block order: control, difference, extra.
 struct EchecsBloc {
@@ -84,18 +91,49 @@ qint64 DonnePositionDeplacee(qint64 position, qint64 deplacement) {
   return deplacement < 0 ? std::numeric_limits<qint64>::min() : kMax;
 }
 
-bool EcrisFichierEntier(char const* chemin, unsigned char const* octets, qint64 taille) {
-  int const fd = ::open(chemin, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) { return false; }
+bool EcrisTout(int fd, unsigned char const* octets, qint64 taille) {
   qint64 fait = 0;
   while (fait < taille) {
     ssize_t const n = ::write(fd, octets + fait, size_t(taille - fait));
     if (n < 0 && errno == EINTR) { continue; }
-    if (n <= 0) { break; }
+    if (n <= 0) { return false; }
     fait += n;
   }
-  bool const ferme = ::close(fd) == 0;
-  return ferme && fait == taille;
+  return true;
+}
+
+// Writes the new contents to a new file beside the target, then renames it over the target:
+// a link standing there is replaced, never written through, and no reader sees a half-written
+// file. A regular file replaced keeps its permissions, owner and group.
+bool EcrisFichierEntier(char const* chemin, unsigned char const* octets, qint64 taille) {
+  QByteArray const cible(chemin);
+  qsizetype const barre = cible.lastIndexOf('/');
+  QByteArray const dossier = barre < 0 ? QByteArray(".") : cible.left(std::max<qsizetype>(barre, 1));
+  struct stat remplace;
+  bool const remplaceFichier = ::lstat(chemin, &remplace) == 0 && S_ISREG(remplace.st_mode);
+
+  // A short name, so that a target whose own name has the full 255 bytes can be written.
+  QByteArray temporaire;
+  int fd = -1;
+  for (int essai = 0; fd < 0 && essai < kEssaisNomTemporaire; essai++) {
+    temporaire = dossier + "/.bspatch-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    fd = ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) { return false; }
+  }
+  if (fd < 0) { return false; }
+  bool ecrit = EcrisTout(fd, octets, taille);
+  if (ecrit && remplaceFichier) {
+    // The owner first: changing it clears the set-user and set-group bits.
+    struct stat nouveau;
+    ecrit = ::fstat(fd, &nouveau) == 0 &&
+            ((nouveau.st_uid == remplace.st_uid && nouveau.st_gid == remplace.st_gid) ||
+             ::fchown(fd, remplace.st_uid, remplace.st_gid) == 0) &&
+            ::fchmod(fd, remplace.st_mode & 07777) == 0;
+  }
+  ecrit = ::close(fd) == 0 && ecrit;
+  if (ecrit && ::rename(temporaire.constData(), chemin) == 0) { return true; }
+  ::unlink(temporaire.constData());
+  return false;
 }
 
 }  // namespace

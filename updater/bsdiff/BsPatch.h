@@ -42,7 +42,9 @@ enum eResultatBsPatch : int {
 using ProgressionBsPatch = std::function<void(qint64 position)>;
 
 // Rebuilds the new file from the old file ("/dev/null": empty, never opened) and the patch.
-// The old contents are read whole first, so old and new may be one path. The cancel flag is
+// The old contents are read whole first, so old and new may be one path. The new file is
+// written beside its target and renamed over it: a link at the target is replaced, not
+// followed, and a regular file replaced keeps its permissions, owner and group. The cancel flag is
 // read before each control step; once set, nothing is written and the answer is success.
 eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNouveau, char const* cheminPatch,
                                  std::atomic<bool> const& annulation, ProgressionBsPatch const& progression);

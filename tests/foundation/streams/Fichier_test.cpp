@@ -298,3 +298,50 @@ TEST_F(FichierTest, LesTestsStatiques) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FichierTest, LesTextesChaineN) {
+  struct Cas {
+    QByteArray contenu;
+    ulx::ChaineN::eCodage codage;
+    QString ligne;
+  };
+  Cas const cas[] = {
+      {QByteArray("\xFE\xFF\x00"
+                  "A\x00\xE9",
+                  6),
+       ulx::ChaineN::kCodageUTF16BE, QString::fromUtf8("Aé")},
+      {QByteArray("\xFF\xFE"
+                  "A\x00",
+                  4),
+       ulx::ChaineN::kCodageUTF16LE, "A"},
+      {QByteArray("\xEF\xBB\xBF\xC3\xA9", 5), ulx::ChaineN::kCodageUTF8, QString::fromUtf8("é")},
+      {QByteArray("\xC3\xA9", 2), ulx::ChaineN::kCodageUTF8, QString::fromUtf8("é")},
+  };
+  for (auto const& c : cas) {
+    Fichier fichier(Cree(c.contenu), Fichier::kLecture, ulx::ChaineN::kCodageMacRoman, true);
+    EXPECT_EQ(fichier.DonneCodageUniChaine(), UniChaine::kCodageMacRoman);
+    fichier.Init(false, true);
+    EXPECT_EQ(fichier.DonneCodageChaineN(), c.codage);
+    ulx::ChaineN ligne;
+    ASSERT_TRUE(fichier.DonneLigne(ligne));
+    EXPECT_EQ(QString(T(ligne)), c.ligne);
+    EXPECT_FALSE(fichier.DonneLigne(ligne));
+  }
+
+  UniChemin const chemin = Chemin("sortie");
+  {
+    Fichier fichier(chemin, Fichier::kEcriture, ulx::ChaineN::kCodageUTF16BE);
+    EXPECT_EQ(fichier.DonneCodageUniChaine(), UniChaine::kCodageUTF16);
+    fichier << T(UniChaine("é€", UniChaine::kCodageUTF8));
+  }
+  EXPECT_EQ(LisFichier(chemin), QByteArray("\x00\xE9\x20\xAC", 4));
+  {
+    Fichier fichier(chemin, Fichier::kEcriture, ulx::ChaineN::kCodageWinLatin1);
+    fichier << T(UniChaine("é€", UniChaine::kCodageUTF8));
+  }
+  EXPECT_EQ(LisFichier(chemin), "\xE9\x80");
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -243,6 +244,8 @@ enum class eCas {
   kNomSousLienExterieur,
   kEchangeImpossible,
   kAncienProduitIndelebile,
+  kLienAuFichierPatche,
+  kFichierCreeDifferent,
 };
 
 struct Echec {
@@ -271,6 +274,13 @@ Echec const kEchecs[] = {
     {"ExchangeFails", eCas::kEchangeImpossible, 7,
      "La finition du dossier a échoué (code d'erreur 80).\nLa mise à jour ne pourra pas être appliquée.", nullptr,
      false},
+    {"LinkAtAPatchedFile", eCas::kLienAuFichierPatche, 7,
+     "Le fichier installé suivant ne correspond pas au fichier original. La mise à jour ne pourra pas être "
+     "appliquée.\n\n",
+     "a.txt", false},
+    {"CreatedFileUnlikeItsRecord", eCas::kFichierCreeDifferent, 7,
+     "Le fichier suivant n'a pas été mis à jour correctement. La mise à jour ne pourra pas être appliquée.\n\n",
+     "outils/outil.sh", false},
     {"OldProductCannotBeRemoved", eCas::kAncienProduitIndelebile, 7,
      "La finition du dossier a échoué (code d'erreur 70).\nLa mise à jour ne pourra pas être appliquée.", nullptr,
      true},
@@ -348,6 +358,21 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
                         MS_BIND, nullptr),
                 0);
       break;
+    case eCas::kLienAuFichierPatche:
+      // The link reads as the original file, but it is not the installed file.
+      CopieArbre(kProduit + "/a.txt", kBase + "/a-original.txt");
+      ASSERT_TRUE(QFile::remove(kProduit + "/a.txt"));
+      CreeLien(kBase + "/a-original.txt", kProduit + "/a.txt");
+      break;
+    case eCas::kFichierCreeDifferent: {
+      // The record's final CRC-32, after the name, the permissions, the reserved value and
+      // the two sizes and the first CRC-32.
+      QByteArray const nom("outils/outil.sh");
+      qsizetype const position = fichiers.corpsControle.indexOf(nom + '\0') + nom.size() + 1 + 2 + 8 + 4 + 4 + 4;
+      fichiers.corpsControle[position] = char(fichiers.corpsControle[position] ^ 1);
+      ASSERT_TRUE(ChargeBlocs(fichiers));
+      break;
+    }
     case eCas::kAncienProduitIndelebile:
       // The working copy does not inherit the attribute: only the old product resists.
       ASSERT_EQ(Execute("chattr", {"+i", kProduit + "/stable.txt"}), 0);
@@ -405,6 +430,34 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EchecTest, ::testing::ValuesIn(kEchecs),
                          [](::testing::TestParamInfo<Echec> const& info) { return std::string(info.param.nom); });
+
+TEST_F(ApplicationTest, TotalsOf2GiBOrMoreAreScaledToFitTheProgressBar) {
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
+  // Actions of no kind still count in the total, whose sum no longer fits an int.
+  ControleurMiseAJour* const controleur = ControleurMiseAJour::Instance();
+  for (int i = 0; i < 3; i++) {
+    controleur->AjouteAction(ControleurMiseAJour::Action::kAucune, UniChaine(QStringLiteral("rien")), 0, 0, 0, INT_MAX,
+                             0, 0, 0, 0);
+  }
+  qint64 total = 0;
+  for (ControleurMiseAJour::Action const& action : controleur->actions) {
+    total += action.tailleFinale;
+  }
+  ApplicateurMiseAJourThreadTraitement travail(controleur, nullptr);
+  QSignalSpy debut(&travail, &ApplicateurMiseAJourThreadTraitement::SignalDebuteTraitementMiseAJour);
+  QSignalSpy progression(&travail, &ApplicateurMiseAJourThreadTraitement::SignalEnvoieProgression);
+  EXPECT_EQ(Lance(travail), 0) << QString(travail.DonneMessage()).toStdString();
+  ASSERT_EQ(debut.size(), 1);
+  EXPECT_EQ(debut.at(0).at(0).toInt(), int(total >> 2));
+  ASSERT_FALSE(progression.isEmpty());
+  int precedent = 0;
+  for (QList<QVariant> const& valeurs : progression) {
+    EXPECT_GE(valeurs.at(1).toInt(), precedent);
+    EXPECT_LE(valeurs.at(1).toInt(), debut.at(0).at(0).toInt());
+    precedent = valeurs.at(1).toInt();
+  }
+}
 
 TEST_F(ApplicationTest, HostileNamesAreRefusedBeforeAnythingRuns) {
   ASSERT_NO_FATAL_FAILURE(CreeArbres());
