@@ -73,7 +73,7 @@ std::int64_t DecalageMois(int mois) {
     jours += kJoursJanvierASeptembre[m - 1];
   }
   if (mois < 1) {
-    jours += static_cast<std::int64_t>(1 - mois) * kJoursMoisHorsTable;
+    jours += (1 - static_cast<std::int64_t>(mois)) * kJoursMoisHorsTable;
   }
   return -jours;
 }

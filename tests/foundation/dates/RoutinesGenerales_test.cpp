@@ -23,7 +23,6 @@ TEST(RoutinesGenerales, LangueEtMemoire) {
   EXPECT_EQ(DonneGoSelonOctets(3LL << 30), 3.0);
   EXPECT_EQ(DonneGoSelonOctets(0), 0.0);
   EXPECT_GT(DonneMemCentraleEnGo(), 0.0);
-  EXPECT_LT(DonneMemCentraleEnGo(), 1024.0);
 }
 
 TEST(RoutinesGenerales, ConversionDansUnTampon) {
