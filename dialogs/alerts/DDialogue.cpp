@@ -69,6 +69,8 @@ int DAlerteInterne(QWidget* parent, DAlerteReceveur const* receveur, DAlerteInfo
   }
   if (info.DonneTypeDialogue() == DAlerteInfo::kDialogueOccupay) {
     auto* patience = new DDialogueProgressionInfinie(parent, info.DonneMessage(), info.DonneExplication());
+    // Sized first: centred on the screen, a window never shown would count as 640 x 480.
+    patience->adjustSize();
     RoutinesFenetre::CentrageWidgetDansParentOuEcran(patience, false);
     patience->show();
     return kAucunBouton;

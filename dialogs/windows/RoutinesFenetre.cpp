@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "BoiteNoire.h"
 #include "RoutinesGeneralesGuiLinuxX11.h"
 #include "RoutinesGeneralesQtEcran.h"
 
@@ -91,6 +92,11 @@ void DonneFenetreAvantPlan(unsigned long& fenetre) {
   if (RoutinesGeneralesGuiLinux::X11::TrouveFenetreEnAvantPlan(trouvee)) {
     fenetre = trouvee;
   }
+}
+
+void DonneTexteurCourant(unsigned long&) {
+  PreteBoiteNoire()->AjouteEntree(UniChaine("PaletteCtrlQt::DonneTexteurCourant()", UniChaine::kCodageWinLatin1), true,
+                                  true);
 }
 
 bool TrouveSecondeFenActive(unsigned long*, QSet<unsigned long>, int) {

@@ -24,6 +24,8 @@ void MetsFenetreEnAvantPlan(unsigned long fenetre);
 void MinimiserFenetre(QWidget* fenetre);
 // Stores the X11 window that has the input focus, when one is found.
 void DonneFenetreAvantPlan(unsigned long& fenetre);
+// Not provided on this platform: writes its name to the black box and leaves the argument.
+void DonneTexteurCourant(unsigned long& fenetre);
 // Not provided on this platform: false.
 bool TrouveSecondeFenActive(unsigned long* fenetre, QSet<unsigned long> exclues, int profondeur);
 // Not provided on this platform: 0.

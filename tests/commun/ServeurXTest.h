@@ -84,18 +84,24 @@ class ServeurXTest {
   // The first visible window whose name matches the regular expression, once it is mapped;
   // 0 when none appears in time.
   unsigned long AttendsFenetre(QString const& motifNom, int delaiMs = kDelaiDemarrageMs) const {
+    return AttendsFenetreSelon({"--name", motifNom}, delaiMs);
+  }
+  // The same by the window's class (a Qt program's is its name).
+  unsigned long AttendsFenetreDeClasse(QString const& motifClasse, int delaiMs = kDelaiDemarrageMs) const {
+    return AttendsFenetreSelon({"--class", motifClasse}, delaiMs);
+  }
+
+  // Waits until the window has the keyboard focus, so that keys pressed next reach it.
+  bool AttendsFocus(unsigned long fenetre, int delaiMs = kDelaiDemarrageMs) const {
     QDeadlineTimer delai(delaiMs);
     do {
       QString sortie;
-      if (Xdotool({"search", "--onlyvisible", "--name", motifNom}, &sortie, delaiMs) == 0) {
-        unsigned long fenetre = sortie.split('\n', Qt::SkipEmptyParts).value(0).toULong();
-        if (fenetre != 0) {
-          return fenetre;
-        }
+      if (Xdotool({"getwindowfocus", "-f"}, &sortie, delaiMs) == 0 && sortie.trimmed().toULong() == fenetre) {
+        return true;
       }
       QThread::msleep(kPauseSondageMs);
     } while (!delai.hasExpired());
-    return 0;
+    return false;
   }
 
   // Presses keys (xdotool key names, e.g. "Return", "alt+F4") in the window that has the focus.
@@ -113,6 +119,21 @@ class ServeurXTest {
   }
 
  private:
+  unsigned long AttendsFenetreSelon(QStringList const& critere, int delaiMs) const {
+    QDeadlineTimer delai(delaiMs);
+    do {
+      QString sortie;
+      if (Xdotool(QStringList{"search", "--onlyvisible"} + critere, &sortie, delaiMs) == 0) {
+        unsigned long fenetre = sortie.split('\n', Qt::SkipEmptyParts).value(0).toULong();
+        if (fenetre != 0) {
+          return fenetre;
+        }
+      }
+      QThread::msleep(kPauseSondageMs);
+    } while (!delai.hasExpired());
+    return 0;
+  }
+
   int Execute(QString const& programme, QStringList const& arguments, QString* sortie, int delaiMs) const {
     QProcess processus;
     processus.setProcessEnvironment(DonneEnvironnement());

@@ -19,8 +19,12 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace {
+
+// Read and write for all, before the umask, as fopen creates a file.
+constexpr mode_t kModeFichierPatch = 0666;
 
 // Largest old file whose suffix positions and ranks fit the 32-bit arrays.
 constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
@@ -120,6 +124,20 @@ void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin)
   if (std::fwrite(entete, FormatBsDiff40::kTailleEntete, 1, fichier) != 1) { Echoue("fwrite(%s)", chemin); }
 }
 
+// Created or truncated like fopen's "w+b", but never through a link that stands at its
+// name: the generator's work folder must not send a patch elsewhere.
+FILE* CreeFichierPatch(char const* chemin) {
+  int const fd = ::open(chemin, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kModeFichierPatch);
+  if (fd < 0) { return nullptr; }
+  FILE* const fichier = ::fdopen(fd, "w+b");
+  if (!fichier) {
+    int const erreur = errno;
+    ::close(fd);
+    errno = erreur;
+  }
+  return fichier;
+}
+
 std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
   std::unique_ptr<unsigned char[]> tampon(new (std::nothrow) unsigned char[size_t(taille)]);
   if (!tampon) { errno = ENOMEM; }
@@ -175,9 +193,11 @@ bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleM
 }
 
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
-  qint64 const tri = 9 * (ancien + 1);
+  // The sort's type bits over all its levels take at most a quarter of a byte per old byte.
+  qint64 const tri = 9 * (ancien + 1) + (ancien + 1) / 4;
   qint64 const parcours = 5 * (ancien + 1) + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
-  return std::max(tri, parcours);
+  qint64 const compression = 4 * (nouveau + 1) + 2 * kMemoireCompresseurBz2;
+  return std::max({tri, parcours, compression});
 }
 
 int bsdiff_main(int argc, char** argv) {
@@ -208,7 +228,7 @@ int bsdiff_main(int argc, char** argv) {
   qint64 dblen = 0;
   qint64 eblen = 0;
 
-  FILE* const pf = std::fopen(argv[3], "w+b");
+  FILE* const pf = CreeFichierPatch(argv[3]);
   if (!pf) { Echoue("%s", argv[3]); }
 
   unsigned char header[FormatBsDiff40::kTailleEntete];
@@ -298,7 +318,26 @@ int bsdiff_main(int argc, char** argv) {
       lastoffset = pos - scan;
     }
   }
+  // Only the two blocks are needed from here on: the old and new contents and the suffix
+  // array make room for the extra block's compressed copy.
+  I.reset();
+  ancien.octets.reset();
+  nouveau.octets.reset();
+
   controle.Ferme();
+
+  // The extra block is compressed beside the difference block, into memory, and copied
+  // after it: the same stream, and the same bytes in the same order.
+  char* supplementCompresse = nullptr;
+  size_t tailleSupplementCompresse = 0;
+  std::thread compressionSupplement([&] {
+    FILE* const memoire = open_memstream(&supplementCompresse, &tailleSupplementCompresse);
+    if (!memoire) { Echoue(nullptr); }
+    FluxBz2Sortie supplement(memoire);
+    supplement.Ecris(eb.get(), eblen);
+    supplement.Ferme();
+    if (std::fclose(memoire) != 0) { Echoue(nullptr); }
+  });
 
   len = DonnePosition(pf);
   offtout(len - FormatBsDiff40::kTailleEntete, header + FormatBsDiff40::kPositionLongueurControle);
@@ -309,9 +348,11 @@ int bsdiff_main(int argc, char** argv) {
   newsize = DonnePosition(pf);
   offtout(newsize - len, header + FormatBsDiff40::kPositionLongueurDifference);
 
-  FluxBz2Sortie supplement(pf);
-  supplement.Ecris(eb.get(), eblen);
-  supplement.Ferme();
+  compressionSupplement.join();
+  std::unique_ptr<char, decltype(&std::free)> const supplement(supplementCompresse, &std::free);
+  if (std::fwrite(supplement.get(), 1, tailleSupplementCompresse, pf) != tailleSupplementCompresse) {
+    EchoueX("BZ2_bzWriteClose, bz2err = %d", BZ_IO_ERROR);
+  }
 
   if (fseeko(pf, 0, SEEK_SET) != 0) { Echoue("fseeko"); }
   EcrisEntete(pf, header, argv[3]);

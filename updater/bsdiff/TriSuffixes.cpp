@@ -12,6 +12,8 @@ namespace {
 
 constexpr qint32 kVide = -1;
 constexpr qint32 kAlphabetOctets = 256;
+// How far ahead the induction passes ask for the symbol they will read.
+constexpr qint32 kAvance = 16;
 
 template <typename T>
 class Niveau {
@@ -109,19 +111,28 @@ class Niveau {
     }
   }
 
+  // The types come from the symbols, without the type bits, whose random reads cost: in the
+  // L pass only L suffixes and LMS ones are present, so the suffix before i is L exactly when
+  // its symbol is not smaller than i's; in the S pass, i is S exactly when it lies in the part
+  // of its bucket that this pass has filled.
   void Induit() {
     if (n == 0) { return; }
     DebutsSeaux();
     // The sentinel's suffix comes first; the one before it is L.
     SA[seaux[s[n - 1]]++] = n - 1;
     for (qint32 k = 0; k < n; k++) {
-      qint32 const j = SA[k] - 1;
-      if (SA[k] > 0 && !typeS[size_t(j)]) { SA[seaux[s[j]]++] = j; }
+      if (k + kAvance < n && SA[k + kAvance] > 0) { __builtin_prefetch(s + SA[k + kAvance] - 1); }
+      qint32 const i = SA[k];
+      if (i > 0 && s[i - 1] >= s[i]) { SA[seaux[s[i - 1]]++] = i - 1; }
     }
     FinsSeaux();
     for (qint32 k = n - 1; k >= 0; k--) {
-      qint32 const j = SA[k] - 1;
-      if (SA[k] > 0 && typeS[size_t(j)]) { SA[--seaux[s[j]]] = j; }
+      if (k >= kAvance && SA[k - kAvance] > 0) { __builtin_prefetch(s + SA[k - kAvance] - 1); }
+      qint32 const i = SA[k];
+      if (i <= 0) { continue; }
+      T const c = s[i];
+      T const d = s[i - 1];
+      if (d < c || (d == c && k >= seaux[c])) { SA[--seaux[d]] = i - 1; }
     }
   }
 

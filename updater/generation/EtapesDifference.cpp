@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,6 +22,8 @@ using StructureDeFichiers::PaireDeRepertoires;
 namespace {
 
 constexpr int kEssaisCreationDossier = 102;
+// Read and write for all, before the umask, as a file is usually created.
+constexpr mode_t kModeFichierCree = 0666;
 
 QString DonneChemin(Fichier const* entree) {
   return entree != nullptr ? QString(entree->dossier + entree->nom) : QString();
@@ -57,6 +62,11 @@ bool FiltreFichiersNonModifies(PaireDeFichiers const* paire) {
   return source->crc != destination->crc || source->taille != destination->taille;
 }
 
+UniChaine DonneNomAction(PaireDeFichiers const& paire, QString const& racineSource, QString const& racineDestination) {
+  return paire.source != nullptr ? StructureDeFichiers::DonneCheminRelatif(*paire.source, racineSource)
+                                 : StructureDeFichiers::DonneCheminRelatif(*paire.destination, racineDestination);
+}
+
 ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
   using Action = ControleurMiseAJour::Action;
   Action action;
@@ -91,15 +101,15 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
                                          DonneMemoireEstimeeBsdiff(tailleAncienne, destination->taille));
     EcrisPatch(action.type == Action::kDifference ? ancien : QString::fromLatin1(kCheminFichierVide), nouveau, patch);
   } else if (action.type == Action::kDetruitFichier) {
-    QFile vide(patch);
-    if (vide.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      vide.close();
+    // Never through a link that stands at its name.
+    int const vide = ::open(QFile::encodeName(patch).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                            kModeFichierCree);
+    if (vide >= 0) {
+      ::close(vide);
     }
   }
 
-  action.nom = source != nullptr
-                   ? StructureDeFichiers::DonneCheminRelatif(*source, generateur->DonneRepertoireSource())
-                   : StructureDeFichiers::DonneCheminRelatif(*destination, generateur->DonneRepertoireDestination());
+  action.nom = DonneNomAction(*paire, generateur->DonneRepertoireSource(), generateur->DonneRepertoireDestination());
   QFile fichierPatch(patch);
   if (fichierPatch.open(QIODevice::ReadOnly)) {
     action.taillePatch = static_cast<int>(fichierPatch.size());

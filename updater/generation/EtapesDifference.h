@@ -8,6 +8,11 @@
 // True to keep the pair: one side only, or contents that differ by size or CRC-32.
 bool FiltreFichiersNonModifies(StructureDeFichiers::PaireDeFichiers const* paire);
 
+// The name of the pair's action: the relative path of its source entry when it has one,
+// else of its destination entry.
+UniChaine DonneNomAction(StructureDeFichiers::PaireDeFichiers const& paire, QString const& racineSource,
+                         QString const& racineDestination);
+
 // The action of the pair, after writing its patch file in the work folder. Reads the
 // current generator's roots and the controller's work folder.
 ControleurMiseAJour::Action GenereDifference(StructureDeFichiers::PaireDeFichiers const* paire);

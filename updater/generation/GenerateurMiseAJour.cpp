@@ -10,6 +10,10 @@
 #include <QtConcurrent>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <limits>
 
@@ -33,6 +37,8 @@ QString const kCleDonnees = QStringLiteral("MAJ/Donnees");
 QString const kCleControle = QStringLiteral("MAJ/Controle");
 QString const kCleScriptPre = QStringLiteral("Scripts/Pre");
 QString const kCleScriptPost = QStringLiteral("Scripts/Post");
+// The work folder is the user's alone: the patches must not be read or swapped there.
+constexpr mode_t kModeDossierTravail = 0700;
 
 QString LisTexte(QSettings const& description, QString const& cle) {
   return description.value(cle, QString()).toString();
@@ -102,9 +108,10 @@ GenerateurMiseAJour::GenerateurMiseAJour(QString const& fichierDescription, QObj
   }
 
   // Relative paths are cut from the entries' paths by the length of the root: taken
-  // absolute and clean, a root given relative or with a final "/" cuts them right.
-  repertoireSource = QDir::cleanPath(QFileInfo(repertoireSource).absoluteFilePath());
-  repertoireDestination = QDir::cleanPath(QFileInfo(repertoireDestination).absoluteFilePath());
+  // canonical, a root given relative or with a final "/" cuts them right, and the folder
+  // scanned is the one just found ("x/lien/../y" cleaned as text would name another).
+  repertoireSource = QFileInfo(repertoireSource).canonicalFilePath();
+  repertoireDestination = QFileInfo(repertoireDestination).canonicalFilePath();
 
   ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
   QString const versionDestination = LisTexte(description, kCleVersionDestination);
@@ -124,12 +131,24 @@ GenerateurMiseAJour::GenerateurMiseAJour(QString const& fichierDescription, QObj
     }
   }
 
-  PrepareDossierTravail(versionSource, versionDestination);
-
   paireRacine = StructureDeFichiers::CreePaireDeRepertoires(repertoireSource, repertoireDestination);
   paires = StructureDeFichiers::DonnePairesAplaties(*paireRacine);
   AppliqueExclusions(paires, repertoireSource, exclusionsSource, repertoireDestination, exclusionsDestination);
   QtConcurrent::blockingFilter(paires, FiltreFichiersNonModifies);
+  enEchec = !ContientNomsTransportables() || !PrepareDossierTravail(versionSource, versionDestination);
+}
+
+bool GenerateurMiseAJour::ContientNomsTransportables() const {
+  // A name that comes back unchanged cannot collide with another once written: "ł" and
+  // "ś" would both become one byte, a decomposed "é" another name on the user's machine.
+  for (PaireDeFichiers const* paire : paires) {
+    UniChaine const nom = DonneNomAction(*paire, repertoireSource, repertoireDestination);
+    if (UniChaine(nom.PreteCString(UniChaine::kCodageWinLatin1), UniChaine::kCodageWinLatin1) != nom) {
+      qCritical().nospace() << "Nom de fichier impossible en CP1252 : " << QString(nom);
+      return false;
+    }
+  }
+  return true;
 }
 
 GenerateurMiseAJour::~GenerateurMiseAJour() {
@@ -138,16 +157,31 @@ GenerateurMiseAJour::~GenerateurMiseAJour() {
   }
 }
 
-void GenerateurMiseAJour::PrepareDossierTravail(QString const& versionSource, QString const& versionDestination) {
+bool GenerateurMiseAJour::PrepareDossierTravail(QString const& versionSource, QString const& versionDestination) {
   // The versions must not lead the removal below out of the temporary folder.
   QString nom = QStringLiteral("Maj-%1-%2").arg(versionSource, versionDestination);
   nom.replace(QLatin1Char('/'), QLatin1Char('_'));
-  QDir temporaire(QDir::tempPath());
-  QProcess::execute(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), QStringLiteral("--"), temporaire.filePath(nom)});
-  temporaire.mkdir(nom);
-  QDir travail(temporaire);
-  ControleurMiseAJour::Instance()->dossierTravail =
-      travail.cd(nom) ? travail.canonicalPath() : temporaire.canonicalPath();
+  QString const chemin = QDir(QDir::tempPath()).filePath(nom);
+  QProcess::execute(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), QStringLiteral("--"), chemin});
+  // The temporary folder is shared: whatever another user left or planted under the name
+  // (a link, a file) must neither receive the patches nor turn them elsewhere. The folder
+  // is made anew, private, and checked through a descriptor that follows no link.
+  QByteArray const cheminSysteme = QFile::encodeName(chemin);
+  int const dossier = ::mkdir(cheminSysteme.constData(), kModeDossierTravail) == 0
+                          ? ::open(cheminSysteme.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                          : -1;
+  struct stat etat {};
+  bool const prive = dossier >= 0 && ::fstat(dossier, &etat) == 0 && S_ISDIR(etat.st_mode) &&
+                     etat.st_uid == ::geteuid() && ::fchmod(dossier, kModeDossierTravail) == 0;
+  if (dossier >= 0) {
+    ::close(dossier);
+  }
+  if (!prive) {
+    qCritical().nospace() << "Echec de creation du dossier : " << chemin;
+    return false;
+  }
+  ControleurMiseAJour::Instance()->dossierTravail = QFileInfo(chemin).canonicalFilePath();
+  return true;
 }
 
 void GenerateurMiseAJour::AppliqueExclusions(QList<PaireDeFichiers const*>& paires, QString const& racineSource,

@@ -34,7 +34,12 @@ class GenerateurMiseAJour : public QObject {
   void PriseTermine();
 
  private:
-  void PrepareDossierTravail(QString const& versionSource, QString const& versionDestination);
+  // Makes the work folder "Maj-<source>-<destination>" of the temporary folder anew,
+  // private to this user; false after a message naming it when that cannot be done.
+  static bool PrepareDossierTravail(QString const& versionSource, QString const& versionDestination);
+  // True when every action's name comes back unchanged from CP1252, the coding of the
+  // control block; otherwise false after a message naming the first file that does not.
+  bool ContientNomsTransportables() const;
   // Puts replacement pairs, at the same places, for the pairs whose source or
   // destination entry the lists exclude by relative path.
   static void AppliqueExclusions(QList<StructureDeFichiers::PaireDeFichiers const*>& paires,
@@ -49,7 +54,7 @@ class GenerateurMiseAJour : public QObject {
   QList<StructureDeFichiers::PaireDeFichiers const*> paires;
   QFuture<ControleurMiseAJour::Action> future;
   QFutureWatcher<ControleurMiseAJour::Action> observateur;
-  // A root folder is missing or a script cannot travel: nothing is scanned, and the run
-  // ends with status 1.
+  // A root folder is missing, a script or a name cannot travel, or the work folder cannot
+  // be made: nothing is written, and the run ends with status 1.
   bool enEchec = false;
 };

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTest>
 
 #include "DAlerte.h"
@@ -74,4 +76,22 @@ TEST(DDialogueProgressionInfinie, SupprimeeAvecSonParent) {
   patience->show();
   delete parent;
   EXPECT_TRUE(gardien.isNull());
+}
+
+// Without parent it is centred, at its own size, on the screen under the pointer.
+TEST(DDialogueProgressionInfinie, SansParentCentreeSurLEcran) {
+  EXPECT_EQ(DAlerte(nullptr, DAlerteInfo(DAlerteInfo::kDialogueOccupay, U("Attente"), U("Copie"), U("T"))), 0);
+  QDialog* patience = nullptr;
+  for (QWidget* fenetre : QApplication::topLevelWidgets()) {
+    if (fenetre->objectName() == "DialoguePatience") {
+      patience = qobject_cast<QDialog*>(fenetre);
+    }
+  }
+  ASSERT_NE(patience, nullptr);
+  QRect const ecran = QGuiApplication::screenAt(QCursor::pos())->availableGeometry();
+  QSize const taille = patience->frameGeometry().size();
+  EXPECT_LT(taille.width(), 640);
+  EXPECT_EQ(patience->pos(), QPoint(ecran.left() + ecran.width() / 2 - taille.width() / 2,
+                                    ecran.top() + ecran.height() / 2 - taille.height() / 2));
+  patience->close();
 }

@@ -84,5 +84,6 @@ TEST(RoutinesFenetre, RequetesDesAutresPlateformes) {
   unsigned long fenetre = 5;
   EXPECT_FALSE(RoutinesFenetre::TrouveSecondeFenActive(&fenetre, {}, 1));
   EXPECT_EQ(RoutinesFenetre::DonneControleEnFocusClavier(fenetre), 0u);
+  RoutinesFenetre::DonneTexteurCourant(fenetre);
   EXPECT_EQ(fenetre, 5u);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OutilsTestsNoyau.h"
+#include "RoutinesFenetre.h"
 #include "RoutinesGeneralesGuiLinuxX11.h"
 
 // Xlib after Qt: its macros would break Qt's headers.
@@ -196,6 +197,9 @@ TEST_F(FenetresX11, SouleveLeClientPuisSonCadreEtLuiDonneLeFocus) {
   unsigned long avantPlan = 0;
   ASSERT_TRUE(X11::TrouveFenetreEnAvantPlan(avantPlan));
   EXPECT_EQ(avantPlan, client);
+  unsigned long selonRoutinesFenetre = 0;
+  RoutinesFenetre::DonneFenetreAvantPlan(selonRoutinesFenetre);
+  EXPECT_EQ(selonRoutinesFenetre, client);
 }
 
 namespace {

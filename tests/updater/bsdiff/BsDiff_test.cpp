@@ -291,11 +291,17 @@ TEST_F(BsDiffFichiers, EchecsAvecLeMessageDeBsdiffEtLeStatut1) {
     QFile creux(tropGrand);
     ASSERT_TRUE(creux.open(QIODevice::WriteOnly) && creux.resize(qint64(1) << 31));
   }
+  // A link at the patch's name is not followed: the file it names is left alone.
+  QString const cible = dossier.filePath("cible");
+  QString const lien = dossier.filePath("lien");
+  EcrisFichier(cible, "intact");
+  ASSERT_TRUE(QFile::link(cible, lien));
   struct Cas {
     Arguments arguments;
     QByteArray message;
   };
   Cas cas[] = {
+      {{"bsdiff", ancien, nouveau, lien}, lien.toUtf8() + ": Too many levels of symbolic links\n"},
       {{"bsdiff", ancien, nouveau}, "usage: bsdiff oldfile newfile patchfile\n\n"},
       {{"bsdiff", absent, nouveau, patch}, absent.toUtf8() + ": No such file or directory\n"},
       {{"bsdiff", tropGrand, nouveau, patch}, tropGrand.toUtf8() + ": File too large\n"},
@@ -310,6 +316,7 @@ TEST_F(BsDiffFichiers, EchecsAvecLeMessageDeBsdiffEtLeStatut1) {
     EXPECT_EQ(resultat.statut, 1);
     EXPECT_EQ(resultat.erreur, NomProgramme() + ": " + un.message);
   }
+  EXPECT_EQ(LisFichier(cible), "intact");
 }
 
 // The generator calls the writer from Qt's pool threads: a failure there ends the process.

@@ -11,7 +11,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <atomic>
+
 #include <map>
 #include <memory>
 
@@ -102,7 +104,9 @@ class GenerateurTest : public ::testing::Test {
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
     environnement.insert("TMPDIR", temporaire);
     programme.setProcessEnvironment(environnement);
-    programme.start(TARNEL_PROGRAMME, {"-g", description});
+    QStringList const arguments = {TARNEL_PROGRAMME, "-g", description};
+    programme.start(lanceur.isEmpty() ? arguments.first() : lanceur.first(),
+                    lanceur.isEmpty() ? arguments.mid(1) : lanceur.mid(1) + arguments);
     Resultat resultat;
     if (!programme.waitForFinished(120000)) {
       programme.kill();
@@ -197,7 +201,16 @@ class GenerateurTest : public ::testing::Test {
   QString base;
   // The child's temporary folder, which holds the work folder.
   QString temporaire;
+  // The program and arguments that start the generator, when it runs as another user.
+  QStringList lanceur;
 };
+
+// Runs a command as another user than ours, without its groups.
+int ExecuteEnTantQue(int utilisateur, QStringList const& commande) {
+  QString const identite = QString::number(utilisateur);
+  return QProcess::execute("setpriv",
+                           QStringList{"--reuid=" + identite, "--regid=" + identite, "--clear-groups"} + commande);
+}
 
 }  // namespace
 
@@ -334,7 +347,14 @@ TEST_F(GenerateurTest, RootsGivenWithAFinalSlashOrRelativeGiveTheSameUpdate) {
   } const cas[] = {
       {"final slash", Ancien() + "/", Nouveau() + "//"},
       {"relative", QDir::current().relativeFilePath(Ancien()), QDir::current().relativeFilePath(Nouveau())},
-      {"dot components", Ancien() + "/./", Nouveau() + "/../nouveau"}};
+      {"dot components", Ancien() + "/./", Nouveau() + "/../nouveau"},
+      // The system takes ".." after a link from the link's target: cleaning the text
+      // would name the decoy beside the link instead.
+      {"a link before ..", Ancien(), base + "/x/lien/../nouveau"}};
+  EcrisFichier(base + "/x/nouveau/leurre", "leurre");
+  QDir().mkpath(base + "/cible/sous");
+  ASSERT_TRUE(QFile::link(base + "/cible/sous", base + "/x/lien"));
+  ASSERT_TRUE(QFile::link(Nouveau(), base + "/cible/nouveau"));
   for (Cas const& c : cas) {
     SCOPED_TRACE(c.nom);
     Resultat const resultat = Genere({{"Source/Repertoire", c.source}, {"Destination/Repertoire", c.destination}});
@@ -400,6 +420,112 @@ TEST_F(GenerateurTest, ScriptHoldingANulByteStopsWithItsMessage) {
     EXPECT_TRUE(resultat.sortie.isEmpty());
     EXPECT_FALSE(QFile::exists(base + "/maj.controle"));
   }
+}
+
+// A name is written in CP1252: one that does not come back unchanged would be another
+// file's ("ł" and "ś" both become one byte) or one that the applier cannot find.
+TEST_F(GenerateurTest, NamesThatCp1252CannotCarryStopTheGenerator) {
+  struct Cas {
+    char const* quoi;
+    QStringList anciens;
+    QStringList nouveaux;
+    QString refuse;
+  } const cas[] = {
+      {"a new file", {}, {"ł.txt"}, "ł.txt"},
+      {"another new file", {}, {"ś.txt"}, "ś.txt"},
+      {"two names that would become one", {}, {"ł.txt", "ś.txt"}, {}},
+      {"a decomposed accent", {}, {"e\u0301te\u0301.txt"}, "e\u0301te\u0301.txt"},
+      {"a deleted file", {"dossier/ł.txt"}, {}, "dossier/ł.txt"},
+      {"a new folder", {}, {"ł/f"}, {}},
+      {"a precomposed accent", {}, {"été.txt"}, {}},
+  };
+  for (Cas const& un : cas) {
+    SCOPED_TRACE(un.quoi);
+    QDir(Travail()).removeRecursively();
+    for (QString const& racine : {Ancien(), Nouveau()}) {
+      QDir(racine).removeRecursively();
+      QDir().mkpath(racine);
+    }
+    QFile::remove(base + "/maj.controle");
+    for (QString const& nom : un.anciens) {
+      EcrisFichier(Ancien(nom), "ancien");
+    }
+    for (QString const& nom : un.nouveaux) {
+      EcrisFichier(Nouveau(nom), "nouveau");
+    }
+    bool const transportable = QString(un.quoi) == "a precomposed accent";
+    Resultat const resultat = Genere();
+    if (transportable) {
+      ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+      ASSERT_TRUE(LisMiseAJour());
+      EXPECT_EQ(DonneActions(), QStringList{"5 été.txt"});
+      continue;
+    }
+    EXPECT_EQ(resultat.statut, 1);
+    EXPECT_TRUE(resultat.erreurs.contains("Nom de fichier impossible en CP1252 : \"" + un.refuse))
+        << resultat.erreurs.toStdString();
+    EXPECT_TRUE(resultat.sortie.isEmpty());
+    EXPECT_FALSE(QFile::exists(base + "/maj.controle"));
+    EXPECT_FALSE(QFileInfo(Travail()).exists());
+  }
+}
+
+// The temporary folder is shared: another local user may have planted a link or a file
+// under the work folder's name before the run.
+TEST_F(GenerateurTest, WorkFolderPlantedByAnotherUser) {
+  constexpr int kAutre = 65534;
+  constexpr int kMoi = 65533;
+  EcrisFichier(Ancien("f"), "ancien");
+  EcrisFichier(Nouveau("f"), "nouveau");
+  // Folders the other users can reach; the shared one of their own, sticky as /tmp.
+  ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
+  temporaire = base + "/partage";
+  QDir().mkpath(temporaire);
+  ASSERT_EQ(::chmod(QFile::encodeName(temporaire).constData(), 01777), 0);
+  QString const sorties = base + "/sorties";
+  QDir().mkpath(sorties);
+  ASSERT_EQ(::chmod(QFile::encodeName(sorties).constData(), 0777), 0);
+  QString const piege = temporaire + "/piege";
+
+  struct Cas {
+    char const* quoi;
+    QStringList plante;
+    bool enRoot;
+  } const cas[] = {
+      {"a link, run by an ordinary user", {"ln", "-s", piege, Travail()}, false},
+      {"a plain file, run by an ordinary user", {"touch", Travail()}, false},
+      {"a link, run by root", {"ln", "-s", piege, Travail()}, true},
+  };
+  for (Cas const& un : cas) {
+    SCOPED_TRACE(un.quoi);
+    EXPECT_EQ(QProcess::execute("rm", {"-rf", "--", piege, Travail(), sorties + "/maj.controle"}), 0);
+    ASSERT_EQ(ExecuteEnTantQue(kAutre, {"mkdir", "-m", "777", "--", piege}), 0);
+    ASSERT_EQ(ExecuteEnTantQue(kAutre, un.plante), 0);
+    lanceur = un.enRoot ? QStringList()
+                        : QStringList{"setpriv", "--reuid=" + QString::number(kMoi), "--regid=" + QString::number(kMoi),
+                                      "--clear-groups"};
+    Resultat const resultat =
+        Genere({{"MAJ/Controle", sorties + "/maj.controle"}, {"MAJ/Donnees", sorties + "/maj.donnees"}});
+    // Nothing reaches the planted folder, nor the shared folder itself.
+    EXPECT_TRUE(QDir(piege).isEmpty());
+    EXPECT_FALSE(QFile::exists(temporaire + "/f.bsdiff"));
+    if (un.enRoot) {
+      // Root may remove what another user left: the folder is made anew, its own.
+      EXPECT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+      QFileInfo const travail(Travail());
+      EXPECT_TRUE(travail.isDir() && !travail.isSymLink());
+      EXPECT_EQ(travail.ownerId(), 0u);
+      EXPECT_EQ(travail.permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+      EXPECT_TRUE(QFile::exists(Travail() + "/f.bsdiff"));
+    } else {
+      EXPECT_EQ(resultat.statut, 1);
+      EXPECT_TRUE(resultat.erreurs.contains("Echec de creation du dossier : \"" + Travail() + "\""))
+          << resultat.erreurs.toStdString();
+      EXPECT_FALSE(QFile::exists(sorties + "/maj.controle"));
+    }
+  }
+  lanceur.clear();
 }
 
 TEST_F(GenerateurTest, ExclusionsOnEitherSideAndBoth) {

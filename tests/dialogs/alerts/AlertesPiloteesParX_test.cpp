@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "ServeurXTest.h"
+
+// The alerts shown by a program of their own on a private X server with a window manager,
+// and answered by another process through the server, as a person would; the pictures of
+// the screen are left in the build folder to be looked at.
+namespace {
+
+constexpr int kDelaiMs = 20000;
+
+QString DossierCaptures() {
+  QString dossier = QString(TARNEL_BINARY_DIR) + "/captures";
+  QDir().mkpath(dossier);
+  return dossier;
+}
+
+constexpr int kPixelsDessinesMin = 2000;
+
+// The pixels that differ from the empty screen of Xvfb, which is black.
+int CompteDessines(QImage const& image) {
+  int nombre = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      nombre += image.pixel(x, y) != image.pixel(0, 0) ? 1 : 0;
+    }
+  }
+  return nombre;
+}
+
+// A picture of the screen once the window has been drawn on it.
+void Capture(ServeurXTest const& serveur, QString const& nom) {
+  QString const fichier = DossierCaptures() + "/" + nom;
+  QDeadlineTimer delai(kDelaiMs);
+  QImage image;
+  do {
+    ASSERT_TRUE(serveur.PrendsCapture(fichier));
+    image = QImage(fichier);
+    ASSERT_FALSE(image.isNull()) << nom.toStdString();
+  } while (CompteDessines(image) < kPixelsDessinesMin && !delai.hasExpired());
+  EXPECT_EQ(image.size(), QSize(1024, 768));
+  EXPECT_GE(CompteDessines(image), kPixelsDessinesMin) << nom.toStdString();
+}
+
+class AlertePilotee : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(serveur.EstPret()); }
+  void TearDown() override {
+    if (aide.state() != QProcess::NotRunning) {
+      aide.kill();
+      aide.waitForFinished();
+    }
+  }
+
+  void Lance(QStringList const& arguments) {
+    serveur.Demarre(aide, TARNEL_AIDE_ALERTE, arguments);
+    ASSERT_TRUE(aide.waitForStarted(kDelaiMs));
+  }
+  // The answer that the program printed once it ended.
+  QString Reponse() {
+    EXPECT_TRUE(aide.waitForFinished(kDelaiMs));
+    return QString::fromUtf8(aide.readAllStandardOutput()).trimmed();
+  }
+  // Waits for the window with this title and for its focus.
+  unsigned long AttendsAlerte(QString const& motifTitre) {
+    unsigned long fenetre = serveur.AttendsFenetre(motifTitre);
+    EXPECT_NE(fenetre, 0u) << motifTitre.toStdString();
+    EXPECT_TRUE(serveur.AttendsFocus(fenetre)) << motifTitre.toStdString();
+    return fenetre;
+  }
+
+  ServeurXTest serveur{true, QSize(1024, 768)};
+  QProcess aide;
+};
+
+QStringList ArgumentsConfirmation() {
+  return {"--type",
+          "1",
+          "--titre",
+          "Mise à jour de Calvoria",
+          "--message",
+          "Voulez-vous installer la mise à jour ?",
+          "--explication",
+          "Calvoria 8.1 : corrections de l'éditeur, nouvelles polices.\n\nDossier de Calvoria : /opt/Calvoria 8",
+          "--boutons",
+          "0x4002",
+          "--defaut",
+          "0x4000",
+          "--echappement",
+          "0x2"};
+}
+
+}  // namespace
+
+// Return answers "Continuer"; Escape and the window manager's close answer Cancel.
+TEST_F(AlertePilotee, ConfirmationAuClavier) {
+  struct Cas {
+    char const* touche;
+    char const* reponse;
+  };
+  Cas const cas[] = {{"Return", "reponse=16384"}, {"Escape", "reponse=2"}, {"alt+F4", "reponse=2"}};
+  bool capturee = false;
+  for (Cas const& c : cas) {
+    Lance(ArgumentsConfirmation());
+    AttendsAlerte("jour de Calvoria$");
+    if (!capturee) {
+      Capture(serveur, "confirmation.png");
+      capturee = true;
+    }
+    ASSERT_TRUE(serveur.Tape({c.touche})) << c.touche;
+    EXPECT_EQ(Reponse(), QString(c.reponse)) << c.touche;
+  }
+}
+
+// The two-argument alert has one Ok button: every way out answers Ok.
+TEST_F(AlertePilotee, AlerteOkAuClavier) {
+  for (char const* touche : {"Return", "Escape", "alt+F4"}) {
+    Lance({"--type", "2", "--titre", "Information Calvoria", "--message", "La mise à jour est terminée."});
+    AttendsAlerte("^Information Calvoria$");
+    ASSERT_TRUE(serveur.Tape({touche})) << touche;
+    EXPECT_EQ(Reponse(), QString("reponse=1")) << touche;
+  }
+}
+
+TEST_F(AlertePilotee, ErreurAvecLongueExplication) {
+  Lance({"--type", "4", "--titre", "Erreur Calvoria", "--message", "La mise à jour n'a pas pu être appliquée.",
+         "--explication",
+         "Le dossier de travail « /opt/Calvoria 8-MAJ » n'a pas pu être copié : l'espace disque est insuffisant "
+         "ou un fichier est en cours d'utilisation par une autre application. Fermez Calvoria et les "
+         "applications qui utilisent ses fichiers, libérez de l'espace, puis relancez la mise à jour.\n\n"
+         "Aucun fichier de Calvoria n'a été modifié. (code d'erreur 30)"});
+  AttendsAlerte("^Erreur Calvoria$");
+  Capture(serveur, "erreur-longue.png");
+  ASSERT_TRUE(serveur.Tape({"Return"}));
+  EXPECT_EQ(Reponse(), QString("reponse=1"));
+}
+
+// The transient alert answers at once and ends by itself, after being seen.
+TEST_F(AlertePilotee, AlerteEphemere) {
+  Lance({"--application", "--type", "5", "--message", "Préférences enregistrées", "--explication",
+         "Elles servent dès le prochain démarrage."});
+  ASSERT_NE(serveur.AttendsFenetreDeClasse("AfficheAlerte"), 0u);
+  Capture(serveur, "alerte-ephemere.png");
+  EXPECT_EQ(Reponse(), QString("reponse=0"));
+}
+
+TEST_F(AlertePilotee, DialoguePatience) {
+  Lance({"--application", "--type", "7", "--message", "Préparation de la mise à jour…", "--explication",
+         "Copie du dossier de Calvoria"});
+  ASSERT_NE(serveur.AttendsFenetreDeClasse("AfficheAlerte"), 0u);
+  ASSERT_TRUE(aide.waitForReadyRead(kDelaiMs));
+  EXPECT_EQ(QString::fromUtf8(aide.readLine()).trimmed(), QString("reponse=0"));
+  Capture(serveur, "dialogue-patience.png");
+  // It stays until the program ends.
+  EXPECT_FALSE(aide.waitForFinished(0));
+}
+
+// Without windows in the application, or with a remembered answer, nothing is shown.
+TEST_F(AlertePilotee, SansFenetreOuDejaRepondu) {
+  Lance({"--application-sans-fenetre", "--type", "2", "--message", "Rien"});
+  EXPECT_EQ(Reponse(), QString("reponse=0"));
+
+  QTemporaryDir dossier;
+  QString const fichier = dossier.filePath("reponses.ini");
+  {
+    QSettings ecrivain(fichier, QSettings::IniFormat);
+    ecrivain.setValue("messageMemoire/{G-1}", 0x80);
+  }
+  Lance({"--stockage", fichier, "--guid", "{G-1}", "--type", "1", "--message", "Encore ?", "--boutons", "0x280",
+         "--defaut", "0x80", "--echappement", "0x200"});
+  EXPECT_EQ(Reponse(), QString("reponse=128"));
+}
