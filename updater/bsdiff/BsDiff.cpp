@@ -3,6 +3,7 @@
 #include "BsDiff.h"
 #include "FormatBsDiff40.h"
 
+#include "RechercheCorrespondances.h"
 #include "TriSuffixes.h"
 
 #include <bzlib.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -31,51 +33,22 @@ constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
 // Memory of libbz2's compressor at block size 9 (400 kB plus 8 times the block).
 constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
 
-// Write the message as err and errx would, then end the process at once: other pool
+// Whether the message ends with the system's text for errno, as err's does, or not, as errx's.
+enum class eCause { kErreurSysteme, kSansErreurSysteme };
+
+// Writes the message as err and errx would, then ends the process at once: other pool
 // threads may still be at work, so no exit handler or static destructor runs under them.
-[[noreturn]] __attribute__((format(printf, 1, 2))) void Echoue(char const* format, ...) {
+[[noreturn]] __attribute__((format(printf, 2, 3))) void Echoue(eCause cause, char const* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  vwarn(format, arguments);
+  if (cause == eCause::kErreurSysteme) {
+    vwarn(format, arguments);
+  } else {
+    vwarnx(format, arguments);
+  }
   va_end(arguments);
   std::fflush(stdout);
   std::_Exit(1);
-}
-
-[[noreturn]] __attribute__((format(printf, 1, 2))) void EchoueX(char const* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  vwarnx(format, arguments);
-  va_end(arguments);
-  std::fflush(stdout);
-  std::_Exit(1);
-}
-
-qint64 matchlen(unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize) {
-  qint64 i = 0;
-  while (i < oldsize && i < newsize && old[i] == nouv[i]) { i++; }
-  return i;
-}
-
-// Longest match of nouv among the sorted suffixes I[st, en], by binary search.
-qint64 search(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize,
-              qint64 st, qint64 en, qint64* pos) {
-  while (en - st >= 2) {
-    qint64 const x = st + (en - st) / 2;
-    if (std::memcmp(old + I[x], nouv, size_t(std::min(oldsize - I[x], newsize))) < 0) {
-      st = x;
-    } else {
-      en = x;
-    }
-  }
-  qint64 const x = matchlen(old + I[st], oldsize - I[st], nouv, newsize);
-  qint64 const y = matchlen(old + I[en], oldsize - I[en], nouv, newsize);
-  if (x > y) {
-    *pos = I[st];
-    return x;
-  }
-  *pos = I[en];
-  return y;
 }
 
 // One bzip2 stream written on the patch file; any failure ends the process.
@@ -84,7 +57,7 @@ class FluxBz2Sortie {
   explicit FluxBz2Sortie(FILE* fichier) {
     int bz2err = BZ_OK;
     flux = BZ2_bzWriteOpen(&bz2err, fichier, 9, 0, 0);
-    if (bz2err != BZ_OK) { EchoueX("BZ2_bzWriteOpen, bz2err = %d", bz2err); }
+    if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteOpen, bz2err = %d", bz2err); }
   }
 
   void Ecris(unsigned char const* octets, qint64 longueur) {
@@ -92,7 +65,7 @@ class FluxBz2Sortie {
       int const morceau = int(std::min<qint64>(longueur, INT_MAX));
       int bz2err = BZ_OK;
       BZ2_bzWrite(&bz2err, flux, const_cast<unsigned char*>(octets), morceau);
-      if (bz2err != BZ_OK) { EchoueX("BZ2_bzWrite, bz2err = %d", bz2err); }
+      if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWrite, bz2err = %d", bz2err); }
       octets += morceau;
       longueur -= morceau;
     }
@@ -107,7 +80,7 @@ class FluxBz2Sortie {
   void Ferme() {
     int bz2err = BZ_OK;
     BZ2_bzWriteClose(&bz2err, flux, 0, nullptr, nullptr);
-    if (bz2err != BZ_OK) { EchoueX("BZ2_bzWriteClose, bz2err = %d", bz2err); }
+    if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteClose, bz2err = %d", bz2err); }
   }
 
  private:
@@ -116,12 +89,14 @@ class FluxBz2Sortie {
 
 qint64 DonnePosition(FILE* fichier) {
   off_t const position = ftello(fichier);
-  if (position == -1) { Echoue("ftello"); }
+  if (position == -1) { Echoue(eCause::kErreurSysteme, "ftello"); }
   return position;
 }
 
 void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin) {
-  if (std::fwrite(entete, FormatBsDiff40::kTailleEntete, 1, fichier) != 1) { Echoue("fwrite(%s)", chemin); }
+  if (std::fwrite(entete, FormatBsDiff40::kTailleEntete, 1, fichier) != 1) {
+    Echoue(eCause::kErreurSysteme, "fwrite(%s)", chemin);
+  }
 }
 
 // Created or truncated like fopen's "w+b", but never through a link that stands at its
@@ -195,16 +170,17 @@ bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleM
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
   // The sort's type bits over all its levels take at most a quarter of a byte per old byte.
   qint64 const tri = 9 * (ancien + 1) + (ancien + 1) / 4;
-  qint64 const parcours = 5 * (ancien + 1) + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
+  // The LCP array and its tree of minima, beside the two arrays and the old file.
+  qint64 const parcours = 13 * (ancien + 1) + (ancien + 1) / 8 + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
   qint64 const compression = 4 * (nouveau + 1) + 2 * kMemoireCompresseurBz2;
   return std::max({tri, parcours, compression});
 }
 
 int bsdiff_main(int argc, char** argv) {
-  if (argc != 4) { EchoueX("usage: %s oldfile newfile patchfile\n", argv[0]); }
+  if (argc != 4) { Echoue(eCause::kSansErreurSysteme, "usage: %s oldfile newfile patchfile\n", argv[0]); }
 
   OctetsFichier ancien;
-  if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) { Echoue("%s", argv[1]); }
+  if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) { Echoue(eCause::kErreurSysteme, "%s", argv[1]); }
   unsigned char const* const old = ancien.octets.get();
   qint64 const oldsize = ancien.taille;
 
@@ -212,24 +188,25 @@ int bsdiff_main(int argc, char** argv) {
   std::unique_ptr<qint32[]> V(new (std::nothrow) qint32[size_t(oldsize + 1)]);
   if (!I || !V) {
     errno = ENOMEM;
-    Echoue(nullptr);
+    Echoue(eCause::kErreurSysteme, nullptr);
   }
   qsufsort(I.get(), V.get(), old, qint32(oldsize));
-  V.reset();
 
   OctetsFichier nouveau;
-  if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) { Echoue("%s", argv[2]); }
+  if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) {
+    Echoue(eCause::kErreurSysteme, "%s", argv[2]);
+  }
   unsigned char const* const nouv = nouveau.octets.get();
   qint64 newsize = nouveau.taille;
 
   std::unique_ptr<unsigned char[]> db = CreeTampon(newsize + 1);
   std::unique_ptr<unsigned char[]> eb = CreeTampon(newsize + 1);
-  if (!db || !eb) { Echoue(nullptr); }
+  if (!db || !eb) { Echoue(eCause::kErreurSysteme, nullptr); }
   qint64 dblen = 0;
   qint64 eblen = 0;
 
   FILE* const pf = CreeFichierPatch(argv[3]);
-  if (!pf) { Echoue("%s", argv[3]); }
+  if (!pf) { Echoue(eCause::kErreurSysteme, "%s", argv[3]); }
 
   unsigned char header[FormatBsDiff40::kTailleEntete];
   std::memcpy(header, FormatBsDiff40::kMagie, FormatBsDiff40::kTailleMagie);
@@ -238,6 +215,11 @@ int bsdiff_main(int argc, char** argv) {
   offtout(newsize, header + FormatBsDiff40::kPositionTailleNouveau);
   EcrisEntete(pf, header, argv[3]);
 
+  std::optional<RechercheCorrespondances> recherche(std::in_place, I.get(), V.get(), old, oldsize, nouv, newsize);
+  if (!recherche->EstPrete()) {
+    errno = ENOMEM;
+    Echoue(nullptr);
+  }
   FluxBz2Sortie controle(pf);
   qint64 scan = 0;
   qint64 len = 0;
@@ -249,7 +231,7 @@ int bsdiff_main(int argc, char** argv) {
     qint64 oldscore = 0;
     qint64 scsc;
     for (scsc = scan += len; scan < newsize; scan++) {
-      len = search(I.get(), old, oldsize, nouv + scan, newsize - scan, 0, oldsize, &pos);
+      len = recherche->Cherche(scan, &pos);
 
       for (; scsc < scan + len; scsc++) {
         if (scsc + lastoffset < oldsize && old[scsc + lastoffset] == nouv[scsc]) { oldscore++; }
@@ -320,7 +302,9 @@ int bsdiff_main(int argc, char** argv) {
   }
   // Only the two blocks are needed from here on: the old and new contents and the suffix
   // array make room for the extra block's compressed copy.
+  recherche.reset();
   I.reset();
+  V.reset();
   ancien.octets.reset();
   nouveau.octets.reset();
 
@@ -332,11 +316,11 @@ int bsdiff_main(int argc, char** argv) {
   size_t tailleSupplementCompresse = 0;
   std::thread compressionSupplement([&] {
     FILE* const memoire = open_memstream(&supplementCompresse, &tailleSupplementCompresse);
-    if (!memoire) { Echoue(nullptr); }
+    if (!memoire) { Echoue(eCause::kErreurSysteme, nullptr); }
     FluxBz2Sortie supplement(memoire);
     supplement.Ecris(eb.get(), eblen);
     supplement.Ferme();
-    if (std::fclose(memoire) != 0) { Echoue(nullptr); }
+    if (std::fclose(memoire) != 0) { Echoue(eCause::kErreurSysteme, nullptr); }
   });
 
   len = DonnePosition(pf);
@@ -351,11 +335,11 @@ int bsdiff_main(int argc, char** argv) {
   compressionSupplement.join();
   std::unique_ptr<char, decltype(&std::free)> const supplement(supplementCompresse, &std::free);
   if (std::fwrite(supplement.get(), 1, tailleSupplementCompresse, pf) != tailleSupplementCompresse) {
-    EchoueX("BZ2_bzWriteClose, bz2err = %d", BZ_IO_ERROR);
+    Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteClose, bz2err = %d", BZ_IO_ERROR);
   }
 
-  if (fseeko(pf, 0, SEEK_SET) != 0) { Echoue("fseeko"); }
+  if (fseeko(pf, 0, SEEK_SET) != 0) { Echoue(eCause::kErreurSysteme, "fseeko"); }
   EcrisEntete(pf, header, argv[3]);
-  if (std::fclose(pf) != 0) { Echoue("fclose"); }
+  if (std::fclose(pf) != 0) { Echoue(eCause::kErreurSysteme, "fclose"); }
   return 0;
 }
