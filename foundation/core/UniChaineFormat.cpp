@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -95,7 +96,8 @@ UniChaine UniChaine::DonneNombreFormatay(double valeur, bool entierSeulement, in
   }
   long long entier = static_cast<long long>(std::floor(v));
   long long fraction = static_cast<long long>(std::floor(double(puissance) * (v - double(entier)) + 0.5));
-  if (fraction == puissance || (entierSeulement && fraction >= puissance / 2)) {
+  // Without decimals the rounding above already decided: half of 1 would be 0.
+  if (fraction == puissance || (entierSeulement && decimales > 0 && fraction >= puissance / 2)) {
     ++entier;
     fraction = 0;
   }
@@ -397,7 +399,20 @@ UniChaine UniChaine::DonneChaineEchappayPourcent(UniChaine const& laisses, UniCh
 }
 
 UniChaine UniChaine::DonneChaineDesechappeePourcent(UniChaine const&) const {
-  return UniChaine(QString::fromUtf8(QByteArray::fromPercentEncoding(texte.toUtf8())));
+  // Only "%" and two hexadecimal digits stand for a byte; anything else is copied as it stands.
+  QByteArray const octets = texte.toUtf8();
+  QByteArray decodes;
+  decodes.reserve(octets.size());
+  for (qsizetype i = 0; i < octets.size(); ++i) {
+    if (octets[i] == '%' && i + 2 < octets.size() && std::isxdigit(static_cast<unsigned char>(octets[i + 1])) &&
+        std::isxdigit(static_cast<unsigned char>(octets[i + 2]))) {
+      decodes.append(static_cast<char>(QByteArray(octets.constData() + i + 1, 2).toInt(nullptr, 16)));
+      i += 2;
+    } else {
+      decodes.append(octets[i]);
+    }
+  }
+  return UniChaine(QString::fromUtf8(decodes));
 }
 
 // Transforms.

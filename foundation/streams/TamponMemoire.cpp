@@ -36,7 +36,9 @@ TamponMemoire::TamponMemoire(TamponMemoire const& autre)
       taille(autre.taille),
       capacite(autre.capacite),
       octets(new unsigned char[autre.capacite]) {
-  std::memcpy(octets, autre.octets, static_cast<std::size_t>(autre.capacite));
+  if (capacite > 0) {
+    std::memcpy(octets, autre.octets, static_cast<std::size_t>(capacite));
+  }
 }
 
 TamponMemoire::~TamponMemoire() {

@@ -81,6 +81,10 @@ TEST(UniChaineNombres, DonneNombreFormatay) {
       {12.5, true, 3, "13"},
       {12.49, true, 2, "12"},
       {2147483647, true, 1, "2 147 483 647"},
+      {0.0, true, 0, "0"},
+      {2.0, true, 0, "2"},
+      {2.5, true, 0, "3"},
+      {2.49, true, 0, "2"},
   };
   for (auto const& c : cas) {
     SCOPED_TRACE(c.attendu);
@@ -296,6 +300,17 @@ TEST(UniChainePourcent, EchappeEtDesechappe) {
   EXPECT_EQ(Texte(texte.DonneChaineEchappayPourcent(U(""), U(""))), "a%20b/%C3%A9:~");
   EXPECT_EQ(Texte(texte.DonneChaineEchappayPourcent(U(" "), U("a~"))), "%61 b/%C3%A9:%7E");
   EXPECT_EQ(Texte(U("a%20b%2F%C3%A9%3a").DonneChaineDesechappeePourcent(U("ignoré"))), "a b/é:");
+  struct Cas {
+    char const* echappe;
+    char const* attendu;
+  };
+  // Only hexadecimal pairs are decoded; anything else stays as it stands.
+  Cas const cas[] = {
+      {"%zz", "%zz"}, {"%2x", "%2x"}, {"%g1%41", "%g1A"}, {"%4", "%4"}, {"100%", "100%"}, {"%%41", "%A"},
+  };
+  for (auto const& c : cas) {
+    EXPECT_EQ(Texte(U(c.echappe).DonneChaineDesechappeePourcent(U(""))), c.attendu) << c.echappe;
+  }
 }
 
 TEST(UniChaineTransformations, Blancs) {

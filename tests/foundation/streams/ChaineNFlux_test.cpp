@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <memory>
 #include <string>
 
 #include "ChaineN.h"
 #include "ConvertisseurChaineN.h"
+#include "Fichier.h"
 #include "OutilsChaineNTest.h"
 #include "TamponMemoire.h"
 #include "ULXExceptions.h"
@@ -75,6 +78,30 @@ TEST(ConvertisseurChaineN, ReadingFromStreams) {
       EXPECT_THROW(ConvertisseurPourCodage(c.codage).DeConv(chaine, flux), ulx::exceptions::OperationInvalide);
       EXPECT_EQ(U(chaine), u"x") << "the string keeps its text";
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChaineNFlux, TextsThroughARealFile) {
+  QTemporaryDir dossier;
+  UniChemin const chemin(dossier.filePath("textes"));
+  for (auto codage : {ulx::ChaineN::kCodageUTF8, ulx::ChaineN::kCodageUTF16BE, ulx::ChaineN::kCodageWinLatin1}) {
+    {
+      ulx::Fichier fichier(chemin, ulx::Fichier::kEcriture, codage);
+      EXPECT_EQ(N(u"été").Ecris(fichier, codage), 0u);
+      EXPECT_GT(N(u"€").Ecris(fichier, codage), 0u);
+    }
+    ulx::Fichier fichier(chemin, ulx::Fichier::kLecture, codage, true);
+    ChaineN premier;
+    ChaineN second;
+    premier.Lis(fichier, codage);
+    second.Lis(fichier, codage);
+    EXPECT_EQ(U(premier), u"été") << codage;
+    EXPECT_EQ(U(second), u"€") << codage;
+    EXPECT_THROW(second.Lis(fichier, codage), ulx::exceptions::OperationInvalide) << codage;
   }
 }
 

@@ -345,3 +345,50 @@ TEST_F(FichierTest, LesTextesChaineN) {
 }
 
 }  // namespace
+
+namespace {
+
+int NombreDescripteursOuverts() {
+  return static_cast<int>(QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size());
+}
+
+TEST_F(FichierTest, RouvrirFermeLeFluxPrecedent) {
+  UniChemin const chemin = Cree("abc");
+  Fichier fichier(chemin, Fichier::kLecture, UniChaine::kCodageUTF8);
+  int const avant = NombreDescripteursOuverts();
+  for (int k = 0; k < 20; ++k) {
+    fichier.Ouvre(chemin, Fichier::kLecture, UniChaine::kCodageUTF8);
+  }
+  EXPECT_EQ(NombreDescripteursOuverts(), avant);
+  EXPECT_EQ(fichier.Donne(), 'a');
+}
+
+TEST_F(FichierTest, PositionsEtLecturesDeBas) {
+  Fichier lecture(Cree("abcdef"), Fichier::kLecture, UniChaine::kCodageUTF8);
+  lecture.Positionne(2);
+  EXPECT_EQ(lecture.DonnePosition(), 2u);
+  EXPECT_EQ(lecture.Donne(), 'c');
+  lecture.RetireDonne();
+  EXPECT_EQ(lecture.Donne(), 'c');
+  unsigned char octets[8] = {};
+  EXPECT_EQ(lecture.Donne(2, octets), 2u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(octets), 2), "de");
+  EXPECT_LE(lecture.DonneLePlus(8, octets), 1u);
+  lecture.PositionneALaFin();
+  EXPECT_EQ(lecture.DonnePosition(), 6u);
+  lecture.PositionneAuDebut();
+  EXPECT_EQ(lecture.Donne(8, octets), 6u);
+  EXPECT_TRUE(lecture.EstALaFin());
+
+  UniChemin const sortie = Chemin("sortie");
+  {
+    Fichier ecriture(sortie, Fichier::kEcriture, UniChaine::kCodageUTF8);
+    ecriture.Mets(reinterpret_cast<unsigned char const*>("xyz"), 3);
+    EXPECT_EQ(ecriture.DonnePosition(), 3u);
+    ecriture.Positionne(1);
+    ecriture.Mets(static_cast<unsigned char>('Y'));
+  }
+  EXPECT_EQ(LisFichier(sortie), "xYz");
+}
+
+}  // namespace

@@ -640,12 +640,24 @@ TEST_F(GenerateurTest, VersionsCannotLeadTheWorkFolderOutOfTheTemporaryFolder) {
   EXPECT_TRUE(QFile::exists(temporaire + "/Maj-.._garde-x/a.bsdiff"));
 }
 
-TEST(GenerateurLigneDeCommande, OtherCommandLinesEndWithUsage) {
-  for (QStringList const& arguments : {QStringList(), QStringList({"-g"}), QStringList({"-gx", "d.ini"})}) {
+TEST(GenerateurLigneDeCommande, OtherCommandLinesAreTheApplyingMode) {
+  // Not "-g" and a description alone: the applying mode, which needs a GUI application
+  // object; without an update file it ends at once, and "-g" or "-gx" alone name one.
+  struct Cas {
+    QStringList arguments;
+    QByteArray erreurs;
+  };
+  for (Cas const& cas : {Cas{QStringList(), ""}, Cas{QStringList({"-g"}), "Erreur 305\n"},
+                         Cas{QStringList({"-gx", "d.ini"}), "Erreur 305\n"}}) {
     QProcess programme;
-    programme.start(TARNEL_PROGRAMME, arguments);
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert("QT_QPA_PLATFORM", "offscreen");
+    programme.setProcessEnvironment(environnement);
+    programme.setWorkingDirectory(QDir::tempPath());
+    programme.start(TARNEL_PROGRAMME, cas.arguments);
     ASSERT_TRUE(programme.waitForFinished(60000));
+    EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(programme.exitCode(), 1);
-    EXPECT_TRUE(programme.readAllStandardError().startsWith("usage: "));
+    EXPECT_TRUE(programme.readAllStandardError().endsWith(cas.erreurs)) << cas.arguments.join(' ').toStdString();
   }
 }
