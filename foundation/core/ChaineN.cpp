@@ -217,11 +217,21 @@ void ChaineN::Libere() {
 }
 
 void ChaineN::Mets(unsigned short const* unites) {
-  Vide();
-  AjouteFin(unites);
+  if (unites) {
+    Mets(unites, LongueurUnitesTerminees(unites));
+  } else {
+    Vide();
+  }
 }
 
 void ChaineN::Mets(unsigned short const* unites, unsigned long n) {
+  // Units of this string's own block would be emptied before they are read.
+  if (stockage && n > 0 && EstDans(unites, stockage->Unites(), stockage->capacite)) {
+    std::vector<unsigned short> const copie(unites, unites + n);
+    Vide();
+    AjouteFin(copie.data(), n);
+    return;
+  }
   Vide();
   AjouteFin(unites, n);
 }

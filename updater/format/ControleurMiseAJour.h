@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 
 #include <cstdint>
 #include <list>
@@ -86,6 +87,10 @@ class ControleurMiseAJour {
   // The same parsing of the stored buffers, without the self-contained form: a data
   // length of 0 is an empty data block (an update of deletions and folder creations).
   bool LisBlocs(int longueurControle, int longueurDonnees);
+  // The control body and the data block of a self-contained update, read from the file
+  // open in fichier by its 12-byte trailer; false, the arguments unchanged, when the
+  // trailer or the control block's length does not hold.
+  static bool LisFormeAutonome(QIODevice& fichier, QByteArray& corps, QByteArray& donnees);
 
   // The update's changes, in block order once written or read; appended at the end.
   std::list<Action> actions;

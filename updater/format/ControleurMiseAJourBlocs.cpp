@@ -180,14 +180,24 @@ void ControleurMiseAJour::CreeFichierMiseAJour() {
 
 bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnees) {
   QFile programme(QCoreApplication::applicationFilePath());
-  if (!programme.open(QIODevice::ReadOnly)) {
+  QByteArray corps;
+  QByteArray donnees;
+  if (!programme.open(QIODevice::ReadOnly) || !LisFormeAutonome(programme, corps, donnees)) {
     return false;
   }
-  qint64 const tailleFichier = programme.size();
-  if (tailleFichier < kTailleFin || !programme.seek(tailleFichier - kTailleFin)) {
+  longueurControle = static_cast<int>(corps.size());
+  longueurDonnees = static_cast<int>(donnees.size());
+  tamponControle = std::move(corps);
+  tamponDonnees = std::move(donnees);
+  return true;
+}
+
+bool ControleurMiseAJour::LisFormeAutonome(QIODevice& fichier, QByteArray& corps, QByteArray& donnees) {
+  qint64 const tailleFichier = fichier.size();
+  if (tailleFichier < kTailleFin || !fichier.seek(tailleFichier - kTailleFin)) {
     return false;
   }
-  QByteArray const fin = programme.read(kTailleFin);
+  QByteArray const fin = fichier.read(kTailleFin);
   if (fin.size() != kTailleFin) {
     return false;
   }
@@ -195,10 +205,10 @@ bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnee
   auto const complement = qFromLittleEndian<std::int32_t>(fin.constData() + 4);
   auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.constData() + 8);
   if (zero != 0 || complement != ~longueurFin || longueurFin < kTailleAutonomeMinimale || longueurFin > tailleFichier ||
-      !programme.seek(tailleFichier - longueurFin)) {
+      !fichier.seek(tailleFichier - longueurFin)) {
     return false;
   }
-  QByteArray const entete = programme.read(4);
+  QByteArray const entete = fichier.read(4);
   if (entete.size() != 4) {
     return false;
   }
@@ -208,15 +218,13 @@ bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnee
   }
   int const longueurCorps = longueurBloc - 4;
   int const longueurBlocDonnees = longueurFin - longueurBloc - kTailleFin;
-  QByteArray corps = programme.read(longueurCorps);
-  QByteArray donnees = programme.read(longueurBlocDonnees);
-  if (corps.size() != longueurCorps || donnees.size() != longueurBlocDonnees) {
+  QByteArray lu = fichier.read(longueurCorps);
+  QByteArray luDonnees = fichier.read(longueurBlocDonnees);
+  if (lu.size() != longueurCorps || luDonnees.size() != longueurBlocDonnees) {
     return false;
   }
-  tamponControle = std::move(corps);
-  tamponDonnees = std::move(donnees);
-  longueurControle = longueurCorps;
-  longueurDonnees = longueurBlocDonnees;
+  corps = std::move(lu);
+  donnees = std::move(luDonnees);
   return true;
 }
 

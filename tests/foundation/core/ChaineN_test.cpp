@@ -107,6 +107,11 @@ TEST(ChaineNStockage, AppendingAndReplacingWithItself) {
   EXPECT_EQ(U(seule), u"xyzxyz");
   seule.Remplace(1, 2, seule);
   EXPECT_EQ(U(seule), u"xxyzxyzxyz");
+  ChaineN partie = N(u"abcd");
+  partie.Mets(partie.PreteUniCString() + 1, 2);
+  EXPECT_EQ(U(partie), u"bc");
+  partie.Mets(partie.PreteUniCString());
+  EXPECT_EQ(U(partie), u"bc");
   ChaineN motif = N(u"ab");
   motif.Remplace(motif, N(u"abab"));
   EXPECT_EQ(U(motif), u"abab");
