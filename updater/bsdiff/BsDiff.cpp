@@ -218,7 +218,7 @@ int bsdiff_main(int argc, char** argv) {
   std::optional<RechercheCorrespondances> recherche(std::in_place, I.get(), V.get(), old, oldsize, nouv, newsize);
   if (!recherche->EstPrete()) {
     errno = ENOMEM;
-    Echoue(nullptr);
+    Echoue(eCause::kErreurSysteme, nullptr);
   }
   FluxBz2Sortie controle(pf);
   qint64 scan = 0;
