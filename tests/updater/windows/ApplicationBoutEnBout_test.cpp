@@ -70,12 +70,17 @@ class ApplicationBoutEnBoutTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(racine.isValid());
     ASSERT_TRUE(serveur.EstPret());
-    // The ordinary user reads the program's folders and writes its journal here.
-    QFile::setPermissions(racine.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                             QFile::ExeOther | QFile::WriteOther | QFile::ReadGroup | QFile::ExeGroup);
-    for (char const* dossier : {"opt/Quenor", "applications", "icones/hicolor", "xdg", "tmp", "maison", "bin"}) {
+    for (char const* dossier : {"opt/Quenor", "applications", "icones/hicolor", "xdg", "tmp", "maison"}) {
       ASSERT_TRUE(QDir().mkpath(racine.filePath(dossier)));
     }
+    ASSERT_TRUE(ordinaire.isValid());
+    QFile::Permissions const ouvert = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                                      QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(ordinaire.path(), ouvert));
+    ASSERT_TRUE(QDir().mkpath(ordinaire.filePath("bin")));
+    ASSERT_TRUE(QFile::copy(TARNEL_PROGRAMME, ProgrammeOrdinaire()));
+    ASSERT_TRUE(QFile::setPermissions(ProgrammeOrdinaire(), ouvert));
     CopieArbre(kExemples + "/ancien", produit);
     FichiersMiseAJour fichiers;
     GenereMiseAJour(kExemples + "/ancien", kExemples + "/nouveau", racine.path(), QString(), kExemples + "/post.sh",
@@ -88,11 +93,11 @@ class ApplicationBoutEnBoutTest : public testing::Test {
 
   // Starts the program with the arguments through the launcher's arguments, acts on its
   // windows step by step, and answers how it ended.
-  Issue Lance(QStringList const& lanceur, QStringList const& arguments, std::vector<Etape> const& etapes,
-              QString const& dossier = QString(), QString const& chemin = QString()) {
+  Issue Lance(QStringList const& lanceur, QString const& programmeLance, QStringList const& arguments,
+              std::vector<Etape> const& etapes, QString const& dossier, QString const& chemin = QString()) {
     QProcess programme;
     QProcessEnvironment environnement = serveur.DonneEnvironnement();
-    environnement.insert("HOME", racine.filePath("maison"));
+    environnement.insert("HOME", dossier + "/maison");
     for (char const* variable :
          {"XDG_CONFIG_DIRS", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "DESKTOP_SESSION",
           "DESKTOP", "KDE_FULL_SESSION", "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID"}) {
@@ -102,8 +107,8 @@ class ApplicationBoutEnBoutTest : public testing::Test {
       environnement.insert("PATH", chemin);
     }
     programme.setProcessEnvironment(environnement);
-    programme.setWorkingDirectory(dossier.isEmpty() ? racine.path() : dossier);
-    programme.start(lanceur.first(), lanceur.mid(1) + QStringList{TARNEL_PROGRAMME} + arguments);
+    programme.setWorkingDirectory(dossier);
+    programme.start(lanceur.first(), lanceur.mid(1) + QStringList{programmeLance} + arguments);
     EXPECT_TRUE(programme.waitForStarted());
     QString const nomTest = QString::fromUtf8(testing::UnitTest::GetInstance()->current_test_info()->name());
     for (Etape const& etape : etapes) {
@@ -135,14 +140,17 @@ class ApplicationBoutEnBoutTest : public testing::Test {
 
   // As root in the private namespace; the launcher and its shell become the program.
   Issue LanceEnRoot(std::vector<Etape> const& etapes) {
-    return Lance({"unshare", "-m", "sh", "-c", kMontage, "sh", racine.path()}, {miseAJour}, etapes);
+    return Lance({"unshare", "-m", "sh", "-c", kMontage, "sh", racine.path()}, TARNEL_PROGRAMME, {miseAJour}, etapes,
+                 racine.path());
   }
 
-  // As the ordinary user, with the search path given.
+  // As the ordinary user, with the search path given, from a folder of its own: a copy of
+  // the program there, as the build folder may be closed to other users.
   Issue LanceEnUtilisateur(QString const& fichier, QString const& chemin, std::vector<Etape> const& etapes) {
     return Lance({"setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups"},
-                 {fichier}, etapes, racine.path(), chemin);
+                 ProgrammeOrdinaire(), {fichier}, etapes, ordinaire.path(), chemin);
   }
+  QString ProgrammeOrdinaire() const { return ordinaire.filePath("tarnel"); }
 
   void ChangeFichier(QByteArray const& avant, QByteArray const& apres) {
     QByteArray contenu = LisFichier(miseAJour);
@@ -156,6 +164,8 @@ class ApplicationBoutEnBoutTest : public testing::Test {
 
   QString const kCaptures = QStringLiteral(TARNEL_BINARY_DIR "/captures");
   QTemporaryDir racine{QStringLiteral(TARNEL_BINARY_DIR "/bout-en-bout-XXXXXX")};
+  // The ordinary user's folder, open to it.
+  QTemporaryDir ordinaire;
   ServeurXTest serveur{true};
   QString const produit = racine.filePath("opt/Quenor/Calvoria8");
   QString const miseAJour = racine.filePath("Calvoria-8.0-8.1.maj");
@@ -202,18 +212,18 @@ void AjouteDemandeurFactice(QString const& dossierBin, QString const& journal) {
 }
 
 TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireRelanceParLeDemandeurDuBureau) {
-  QString const journal = racine.filePath("journal");
-  AjouteDemandeurFactice(racine.filePath("bin"), journal);
+  QString const journal = ordinaire.filePath("journal");
+  AjouteDemandeurFactice(ordinaire.filePath("bin"), journal);
   // Relative to the current folder, with blanks, quotes and a command substitution.
   QString const relatif = QStringLiteral("mes mises à jour/l'essai \"$(id)\" `id`.maj");
-  ASSERT_TRUE(QDir().mkpath(racine.filePath("mes mises à jour")));
-  ASSERT_TRUE(QFile::copy(miseAJour, racine.filePath(relatif)));
-  Issue const issue = LanceEnUtilisateur(relatif, racine.filePath("bin") + ":/usr/bin:/bin", {});
+  ASSERT_TRUE(QDir().mkpath(ordinaire.filePath("mes mises à jour")));
+  ASSERT_TRUE(QFile::copy(miseAJour, ordinaire.filePath(relatif)));
+  Issue const issue = LanceEnUtilisateur(relatif, ordinaire.filePath("bin") + ":/usr/bin:/bin", {});
   EXPECT_EQ(issue.statut, 0) << issue.erreurs.toStdString();
   // The launch is not waited for: its record comes once the stub has run.
   ASSERT_TRUE(OutilsTestsNoyau::AttendsLignes(journal, 9));
-  QString const programme = QFileInfo(QStringLiteral(TARNEL_PROGRAMME)).canonicalFilePath();
-  QString const absolu = racine.filePath(relatif);
+  QString const programme = QFileInfo(ProgrammeOrdinaire()).canonicalFilePath();
+  QString const absolu = QFileInfo(ordinaire.filePath(relatif)).absoluteFilePath();
   auto const cite = [](QString texte) { return "'" + texte.replace("'", "'\\''") + "'"; };
   EXPECT_EQ(QString::fromUtf8(LisFichier(journal)),
             QStringList({"== 1", "-s", "-- mots", "-s", "== 1", cite(programme) + " " + cite(absolu), "-- mots",
