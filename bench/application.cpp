@@ -291,9 +291,8 @@ int main(int argc, char** argv) {
         "whole run %.2f s; cp -a + sync -f %.2f s; patches alone %.2f s; goal 1.5 x copy + patches = %.2f s, "
         "whole run at %.2f of it\n",
         gApplication, gCopie, gPatchs, but, gApplication / but);
-    // The old product's removal has no part in the copy it is compared with.
-    std::printf("removal of the old product %.2f s; whole run without it at %.2f of the goal\n", gSuppression,
-                (gApplication - gSuppression) / but);
+    // The old product's removal, the swap's last step, has no part in the copy it is compared with.
+    std::printf("removal of a copy of the old product alone %.2f s\n", gSuppression);
   }
   benchmark::Shutdown();
   return 0;
