@@ -73,6 +73,11 @@ extern const unsigned short gListesCaracteresInfoExpansion[5530];
 // The number of units in gListesCaracteresInfoExpansion, whatever its name says.
 extern const std::uint32_t gTailleListeSeparateurMots;
 
+// The properties of one unit.
+inline InfoUniCaractere const& DonneInfoUniCaractere(unsigned short unite) {
+  return gInfoUniCaractere[unite];
+}
+
 class UniCaractere {
  public:
   UniCaractere() = default;

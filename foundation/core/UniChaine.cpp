@@ -151,7 +151,7 @@ UniChaine::~UniChaine() = default;
 
 UniChaine& UniChaine::operator=(QString const& texte) {
   LibereTamponPrete();
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   this->texte = texte;
   return *this;
 }
@@ -164,7 +164,7 @@ UniChaine& UniChaine::operator=(UniChaine const& autre) {
 UniChaine& UniChaine::Mets(UniChaine const& autre) {
   if (&autre != this) {
     texte = autre.texte;
-    etatMarqueCombinante = 255;
+    etatMarqueCombinante = kMarqueNonDeterminee;
   }
   return *this;
 }
@@ -177,7 +177,7 @@ UniChaine& UniChaine::Mets(std::string const& octets, eCodage codage) {
 
 UniChaine& UniChaine::Mets(char const* octets, eCodage codage, int longueur) {
   texte = octets ? Decode(octets, codage, longueur) : QString();
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -190,7 +190,7 @@ void UniChaine::LibereTamponPrete() {
 
 UniChaine& UniChaine::AjouteFin(UniChaine const& autre) {
   texte += autre.texte;
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -207,7 +207,7 @@ UniChaine& UniChaine::AjouteFin(char const* octets, eCodage codage, int longueur
   if (octets) {
     texte += Decode(octets, codage, longueur);
   }
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -218,7 +218,7 @@ UniChaine UniChaine::AjouteFin(char const* octets, eCodage codage, int longueur)
 
 UniChaine& UniChaine::AjouteFin(unsigned short unite) {
   texte += DecodeUTF16(&unite, 1);
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -229,7 +229,7 @@ UniChaine UniChaine::AjouteFin(unsigned short unite) const {
 
 UniChaine& UniChaine::AjouteDebut(UniChaine const& autre) {
   texte.prepend(autre.texte);
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -242,7 +242,7 @@ UniChaine& UniChaine::AjouteDebut(char const* octets, eCodage codage, int longue
   if (octets) {
     texte.prepend(Decode(octets, codage, longueur));
   }
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -253,7 +253,7 @@ UniChaine UniChaine::AjouteDebut(char const* octets, eCodage codage, int longueu
 
 UniChaine& UniChaine::AjouteDebut(unsigned short unite) {
   texte.prepend(DecodeUTF16(&unite, 1));
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -349,19 +349,19 @@ std::int64_t UniChaine::hash() const {
 // Combining marks and typography.
 
 bool UniChaine::ContientUnCaractereAccentuayNonBaseUniCode() const {
-  if (etatMarqueCombinante == 255) {
-    etatMarqueCombinante = 0;
+  if (etatMarqueCombinante == kMarqueNonDeterminee) {
+    etatMarqueCombinante = kSansMarque;
     for (QChar const unite : texte) {
       if (unite.isNull()) {
         break;
       }
       if (unite.isMark()) {
-        etatMarqueCombinante = 1;
+        etatMarqueCombinante = kAvecMarque;
         break;
       }
     }
   }
-  return etatMarqueCombinante == 1;
+  return etatMarqueCombinante == kAvecMarque;
 }
 
 UniChaine UniChaine::DonneCompositionCanonique() const {

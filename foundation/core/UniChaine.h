@@ -218,10 +218,15 @@ class UniChaine : public ulx::Objet {
   // The mark state that the text will have once part of it is replaced by the given text.
   std::uint8_t DonneEtatApresRemplacement(UniChaine const& remplacement) const;
 
+  // Whether the text holds a combining mark: known only while the text is unchanged.
+  static constexpr std::uint8_t kMarqueNonDeterminee = 255;
+  static constexpr std::uint8_t kSansMarque = 0;
+  static constexpr std::uint8_t kAvecMarque = 1;
+
   QString texte;
   mutable std::unique_ptr<char[]> tamponPrete;
   mutable std::uint32_t capaciteTamponPrete = 0;
-  mutable std::uint8_t etatMarqueCombinante = 255;
+  mutable std::uint8_t etatMarqueCombinante = kMarqueNonDeterminee;
 };
 
 UniChaine operator+(UniChaine const& gauche, UniChaine const& droite);

@@ -8,16 +8,12 @@ namespace {
 
 constexpr unsigned int kPasTrouve = static_cast<unsigned int>(-1);
 
-InfoUniCaractere const& Info(unsigned short unite) {
-  return gInfoUniCaractere[unite];
-}
-
 bool EstSeparateurMot(unsigned short unite) {
-  return Info(unite).drapeaux[0] & kSeparateurMot;
+  return DonneInfoUniCaractere(unite).drapeaux[0] & kSeparateurMot;
 }
 
 bool EstRetourChariot(unsigned short unite) {
-  return Info(unite).drapeaux[0] & kRetourChariot;
+  return DonneInfoUniCaractere(unite).drapeaux[0] & kRetourChariot;
 }
 
 void Ecris(unsigned int* pos, unsigned int valeur) {
@@ -128,19 +124,19 @@ UniChaine& UniChaine::MetsCarAIndex(unsigned short unite, unsigned int index) {
     texte.resize(static_cast<qsizetype>(index) + 1, QChar(u' '));
   }
   texte[index] = QChar(unite);
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
 UniChaine& UniChaine::Vide() {
   texte.clear();
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
 UniChaine& UniChaine::EnleveFin(unsigned int n) {
   texte.chop(std::min(n, Longueur()));
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -152,7 +148,7 @@ UniChaine& UniChaine::EnleveIntervalle(unsigned int debut, unsigned int n) {
   if (debut < Longueur()) {
     texte.remove(debut, std::min(n, Longueur() - debut));
   }
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -174,7 +170,7 @@ UniChaine& UniChaine::CoupeAuDernierRC() {
 
 UniChaine& UniChaine::Remplace(unsigned short ancien, unsigned short nouveau) {
   texte.replace(QChar(ancien), QChar(nouveau));
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -185,10 +181,10 @@ UniChaine UniChaine::Remplace(unsigned short ancien, unsigned short nouveau) con
 
 std::uint8_t UniChaine::DonneEtatApresRemplacement(UniChaine const& remplacement) const {
   // A mark-free text stays so with a mark-free replacement; otherwise it is scanned again.
-  if (etatMarqueCombinante != 0) {
-    return 255;
+  if (etatMarqueCombinante != kSansMarque) {
+    return kMarqueNonDeterminee;
   }
-  return remplacement.ContientUnCaractereAccentuayNonBaseUniCode() ? 1 : 0;
+  return remplacement.ContientUnCaractereAccentuayNonBaseUniCode() ? kAvecMarque : kSansMarque;
 }
 
 UniChaine& UniChaine::Remplace(UniChaine const& motif, UniChaine const& remplacement) {
@@ -261,8 +257,8 @@ UniChaine UniChaine::SousChaine(int debut, int n) const {
   }
   UniChaine partie(texte.mid(debut, n));
   // A part of a mark-free text is mark-free.
-  if (etatMarqueCombinante == 0) {
-    partie.etatMarqueCombinante = 0;
+  if (etatMarqueCombinante == kSansMarque) {
+    partie.etatMarqueCombinante = kSansMarque;
   }
   return partie;
 }
@@ -484,19 +480,19 @@ bool UniChaine::UniCarEgalOption(unsigned short a, unsigned short b, unsigned in
     return true;
   }
   if (options & kIgnoreAccents) {
-    a = Info(a).base;
-    b = Info(b).base;
+    a = DonneInfoUniCaractere(a).base;
+    b = DonneInfoUniCaractere(b).base;
   }
   if (options & kIgnoreCasse) {
-    a = Info(a).minuscule;
-    b = Info(b).minuscule;
+    a = DonneInfoUniCaractere(a).minuscule;
+    b = DonneInfoUniCaractere(b).minuscule;
   }
   if (options & kEquivalenceTypographique) {
-    a = Info(a).typographique;
-    b = Info(b).typographique;
+    a = DonneInfoUniCaractere(a).typographique;
+    b = DonneInfoUniCaractere(b).typographique;
   }
   if (options & kEquivalenceBlancs) {
-    return Info(a).blanc == Info(b).blanc;
+    return DonneInfoUniCaractere(a).blanc == DonneInfoUniCaractere(b).blanc;
   }
   return a == b;
 }

@@ -32,10 +32,6 @@ constexpr Ligature kLigatures[] = {{UniCaractere::koeLig, "oe"},
                                    {UniCaractere::kaeLig, "ae"},
                                    {UniCaractere::kAELig, "AE"}};
 
-InfoUniCaractere const& Info(unsigned short unite) {
-  return gInfoUniCaractere[unite];
-}
-
 UniChaine UnCaractere(QChar caractere) {
   return UniChaine(QString(caractere));
 }
@@ -463,15 +459,15 @@ UniChaine UniChaine::Majusculise() const {
 }
 
 UniChaine& UniChaine::MinusculisePremiereLettre() {
-  if (!texte.isEmpty() && !(Info(texte[0].unicode()).drapeaux[2] & kLettreMinuscule)) {
-    MetsCarAIndex(Info(texte[0].unicode()).minuscule, 0);
+  if (!texte.isEmpty() && !(DonneInfoUniCaractere(texte[0].unicode()).drapeaux[2] & kLettreMinuscule)) {
+    MetsCarAIndex(DonneInfoUniCaractere(texte[0].unicode()).minuscule, 0);
   }
   return *this;
 }
 
 UniChaine& UniChaine::MajusculisePremiereLettre() {
-  if (!texte.isEmpty() && !(Info(texte[0].unicode()).drapeaux[1] & kLettreMajuscule)) {
-    MetsCarAIndex(Info(texte[0].unicode()).majuscule, 0);
+  if (!texte.isEmpty() && !(DonneInfoUniCaractere(texte[0].unicode()).drapeaux[1] & kLettreMajuscule)) {
+    MetsCarAIndex(DonneInfoUniCaractere(texte[0].unicode()).majuscule, 0);
   }
   return *this;
 }
@@ -486,17 +482,17 @@ void UniChaine::NormaliseApostrophe(unsigned short unite) {
     return;
   }
   for (QChar& caractere : texte) {
-    if (Info(caractere.unicode()).drapeaux[1] & kApostrophe) {
+    if (DonneInfoUniCaractere(caractere.unicode()).drapeaux[1] & kApostrophe) {
       caractere = QChar(unite);
     }
   }
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
 }
 
 UniChaine UniChaine::DonneChaineSansAccents() const {
   QString sansAccents = texte;
   for (QChar& caractere : sansAccents) {
-    caractere = QChar(Info(caractere.unicode()).base);
+    caractere = QChar(DonneInfoUniCaractere(caractere.unicode()).base);
   }
   return UniChaine(sansAccents);
 }
@@ -504,7 +500,7 @@ UniChaine UniChaine::DonneChaineSansAccents() const {
 UniChaine UniChaine::DonneChaineMinusculiseSansAccents() const {
   QString plie = texte;
   for (QChar& caractere : plie) {
-    caractere = QChar(Info(Info(caractere.unicode()).base).minuscule);
+    caractere = QChar(DonneInfoUniCaractere(DonneInfoUniCaractere(caractere.unicode()).base).minuscule);
   }
   return UniChaine(plie);
 }
@@ -521,7 +517,7 @@ UniChaine UniChaine::DonneChainePourTri() const {
   plie.Deligature();
   QString cle;
   for (QChar const caractere : std::as_const(plie.texte)) {
-    if (Info(caractere.unicode()).drapeaux[1] & kLettreOuChiffre) {
+    if (DonneInfoUniCaractere(caractere.unicode()).drapeaux[1] & kLettreOuChiffre) {
       cle += caractere;
     }
   }
@@ -541,7 +537,7 @@ UniChaine& UniChaine::CrypterRot13() {
       caractere = QChar(u'0' + (u - u'0' + 5) % 10);
     }
   }
-  etatMarqueCombinante = 255;
+  etatMarqueCombinante = kMarqueNonDeterminee;
   return *this;
 }
 
@@ -572,7 +568,7 @@ UniChaine& UniChaine::NettoieHTML() {
   }
   if (propre.size() != texte.size()) {
     texte = propre;
-    etatMarqueCombinante = 255;
+    etatMarqueCombinante = kMarqueNonDeterminee;
   }
   return *this;
 }

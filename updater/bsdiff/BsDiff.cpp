@@ -31,21 +31,19 @@ constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
 // Memory of libbz2's compressor at block size 9 (400 kB plus 8 times the block).
 constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
 
-// Write the message as err and errx would, then end the process at once: other pool
-// threads may still be at work, so no exit handler or static destructor runs under them.
-[[noreturn]] __attribute__((format(printf, 1, 2))) void Echoue(char const* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  vwarn(format, arguments);
-  va_end(arguments);
-  std::fflush(stdout);
-  std::_Exit(1);
-}
+// Whether the message ends with the system's text for errno, as err's does, or not, as errx's.
+enum class eCause { kErreurSysteme, kSansErreurSysteme };
 
-[[noreturn]] __attribute__((format(printf, 1, 2))) void EchoueX(char const* format, ...) {
+// Writes the message as err and errx would, then ends the process at once: other pool
+// threads may still be at work, so no exit handler or static destructor runs under them.
+[[noreturn]] __attribute__((format(printf, 2, 3))) void Echoue(eCause cause, char const* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  vwarnx(format, arguments);
+  if (cause == eCause::kErreurSysteme) {
+    vwarn(format, arguments);
+  } else {
+    vwarnx(format, arguments);
+  }
   va_end(arguments);
   std::fflush(stdout);
   std::_Exit(1);
@@ -84,7 +82,7 @@ class FluxBz2Sortie {
   explicit FluxBz2Sortie(FILE* fichier) {
     int bz2err = BZ_OK;
     flux = BZ2_bzWriteOpen(&bz2err, fichier, 9, 0, 0);
-    if (bz2err != BZ_OK) { EchoueX("BZ2_bzWriteOpen, bz2err = %d", bz2err); }
+    if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteOpen, bz2err = %d", bz2err); }
   }
 
   void Ecris(unsigned char const* octets, qint64 longueur) {
@@ -92,7 +90,7 @@ class FluxBz2Sortie {
       int const morceau = int(std::min<qint64>(longueur, INT_MAX));
       int bz2err = BZ_OK;
       BZ2_bzWrite(&bz2err, flux, const_cast<unsigned char*>(octets), morceau);
-      if (bz2err != BZ_OK) { EchoueX("BZ2_bzWrite, bz2err = %d", bz2err); }
+      if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWrite, bz2err = %d", bz2err); }
       octets += morceau;
       longueur -= morceau;
     }
@@ -107,7 +105,7 @@ class FluxBz2Sortie {
   void Ferme() {
     int bz2err = BZ_OK;
     BZ2_bzWriteClose(&bz2err, flux, 0, nullptr, nullptr);
-    if (bz2err != BZ_OK) { EchoueX("BZ2_bzWriteClose, bz2err = %d", bz2err); }
+    if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteClose, bz2err = %d", bz2err); }
   }
 
  private:
@@ -116,12 +114,14 @@ class FluxBz2Sortie {
 
 qint64 DonnePosition(FILE* fichier) {
   off_t const position = ftello(fichier);
-  if (position == -1) { Echoue("ftello"); }
+  if (position == -1) { Echoue(eCause::kErreurSysteme, "ftello"); }
   return position;
 }
 
 void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin) {
-  if (std::fwrite(entete, FormatBsDiff40::kTailleEntete, 1, fichier) != 1) { Echoue("fwrite(%s)", chemin); }
+  if (std::fwrite(entete, FormatBsDiff40::kTailleEntete, 1, fichier) != 1) {
+    Echoue(eCause::kErreurSysteme, "fwrite(%s)", chemin);
+  }
 }
 
 // Created or truncated like fopen's "w+b", but never through a link that stands at its
@@ -201,10 +201,10 @@ qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
 }
 
 int bsdiff_main(int argc, char** argv) {
-  if (argc != 4) { EchoueX("usage: %s oldfile newfile patchfile\n", argv[0]); }
+  if (argc != 4) { Echoue(eCause::kSansErreurSysteme, "usage: %s oldfile newfile patchfile\n", argv[0]); }
 
   OctetsFichier ancien;
-  if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) { Echoue("%s", argv[1]); }
+  if (!LisContenuAncien(argv[1], ancien, kTailleMaxAncien)) { Echoue(eCause::kErreurSysteme, "%s", argv[1]); }
   unsigned char const* const old = ancien.octets.get();
   qint64 const oldsize = ancien.taille;
 
@@ -212,24 +212,26 @@ int bsdiff_main(int argc, char** argv) {
   std::unique_ptr<qint32[]> V(new (std::nothrow) qint32[size_t(oldsize + 1)]);
   if (!I || !V) {
     errno = ENOMEM;
-    Echoue(nullptr);
+    Echoue(eCause::kErreurSysteme, nullptr);
   }
   qsufsort(I.get(), V.get(), old, qint32(oldsize));
   V.reset();
 
   OctetsFichier nouveau;
-  if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) { Echoue("%s", argv[2]); }
+  if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) {
+    Echoue(eCause::kErreurSysteme, "%s", argv[2]);
+  }
   unsigned char const* const nouv = nouveau.octets.get();
   qint64 newsize = nouveau.taille;
 
   std::unique_ptr<unsigned char[]> db = CreeTampon(newsize + 1);
   std::unique_ptr<unsigned char[]> eb = CreeTampon(newsize + 1);
-  if (!db || !eb) { Echoue(nullptr); }
+  if (!db || !eb) { Echoue(eCause::kErreurSysteme, nullptr); }
   qint64 dblen = 0;
   qint64 eblen = 0;
 
   FILE* const pf = CreeFichierPatch(argv[3]);
-  if (!pf) { Echoue("%s", argv[3]); }
+  if (!pf) { Echoue(eCause::kErreurSysteme, "%s", argv[3]); }
 
   unsigned char header[FormatBsDiff40::kTailleEntete];
   std::memcpy(header, FormatBsDiff40::kMagie, FormatBsDiff40::kTailleMagie);
@@ -332,11 +334,11 @@ int bsdiff_main(int argc, char** argv) {
   size_t tailleSupplementCompresse = 0;
   std::thread compressionSupplement([&] {
     FILE* const memoire = open_memstream(&supplementCompresse, &tailleSupplementCompresse);
-    if (!memoire) { Echoue(nullptr); }
+    if (!memoire) { Echoue(eCause::kErreurSysteme, nullptr); }
     FluxBz2Sortie supplement(memoire);
     supplement.Ecris(eb.get(), eblen);
     supplement.Ferme();
-    if (std::fclose(memoire) != 0) { Echoue(nullptr); }
+    if (std::fclose(memoire) != 0) { Echoue(eCause::kErreurSysteme, nullptr); }
   });
 
   len = DonnePosition(pf);
@@ -351,11 +353,11 @@ int bsdiff_main(int argc, char** argv) {
   compressionSupplement.join();
   std::unique_ptr<char, decltype(&std::free)> const supplement(supplementCompresse, &std::free);
   if (std::fwrite(supplement.get(), 1, tailleSupplementCompresse, pf) != tailleSupplementCompresse) {
-    EchoueX("BZ2_bzWriteClose, bz2err = %d", BZ_IO_ERROR);
+    Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteClose, bz2err = %d", BZ_IO_ERROR);
   }
 
-  if (fseeko(pf, 0, SEEK_SET) != 0) { Echoue("fseeko"); }
+  if (fseeko(pf, 0, SEEK_SET) != 0) { Echoue(eCause::kErreurSysteme, "fseeko"); }
   EcrisEntete(pf, header, argv[3]);
-  if (std::fclose(pf) != 0) { Echoue("fclose"); }
+  if (std::fclose(pf) != 0) { Echoue(eCause::kErreurSysteme, "fclose"); }
   return 0;
 }

@@ -51,11 +51,16 @@ void ControleurMiseAJour::AjouteAction(Action::eActions type, UniChaine nom, uns
   actions.push_back(action);
 }
 
-void ControleurMiseAJour::CreeMiseAJour() {
+bool ControleurMiseAJour::CreeMiseAJour(UniChaine* nonEcrit) {
   // std::list::sort is stable: equal kinds and patch lengths keep their order of arrival.
   actions.sort([](Action const& a, Action const& b) {
     return a.type < b.type || (a.type == b.type && a.taillePatch > b.taillePatch);
   });
-  CreeFichierDonnees();
-  CreeFichierControle();
+  // The data file first: writing it records the patch offsets that the control file holds.
+  bool const donneesEcrites = CreeFichierDonnees();
+  bool const controleEcrit = CreeFichierControle();
+  if (nonEcrit != nullptr && !(controleEcrit && donneesEcrites)) {
+    *nonEcrit = !controleEcrit ? cheminControle : cheminDonnees;
+  }
+  return controleEcrit && donneesEcrites;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 
 #include <cstdint>
 #include <list>
@@ -64,17 +65,22 @@ class ControleurMiseAJour {
                     int positionPatch);
 
   // Generating mode: sorts the actions (kind ascending, then larger patch first, stable),
-  // then writes the data file (recording each positionPatch) and the control file.
-  void CreeMiseAJour();
+  // then writes the data file (recording each positionPatch) and the control file. False
+  // when either is not written whole; the path of the first of them, the control file
+  // before the data file, then goes to nonEcrit when given.
+  bool CreeMiseAJour(UniChaine* nonEcrit = nullptr);
   // Writes cheminDonnees: the patch file dossierTravail/nom.bsdiff of each action in list
-  // order; an action whose patch file does not open is passed over.
-  void CreeFichierDonnees();
+  // order; an action whose patch file does not open is passed over. False when the file
+  // cannot be written, or when a patch of some length was passed over or read short.
+  bool CreeFichierDonnees();
   // Writes cheminControle: the control block, the scripts copied from the files named by
-  // scriptPre and scriptPost.
-  void CreeFichierControle();
+  // scriptPre and scriptPost. False when it is not written.
+  bool CreeFichierControle();
   // Writes cheminMiseAJour: the running program's file, the control file, the data file
-  // and the 12-byte trailer, with permissions 0775.
-  void CreeFichierMiseAJour();
+  // and the 12-byte trailer, with permissions 0775. False when it is not written.
+  bool CreeFichierMiseAJour();
+  // Each writer writes beside its path and renames the file over it once complete, so a
+  // file that is not written whole is not there at all, or keeps its former contents.
 
   // Parses tamponControle (the control body, the block without its 4-byte length) and
   // tamponDonnees, which the caller has stored. When either length is 0, both blocks are
@@ -86,6 +92,10 @@ class ControleurMiseAJour {
   // The same parsing of the stored buffers, without the self-contained form: a data
   // length of 0 is an empty data block (an update of deletions and folder creations).
   bool LisBlocs(int longueurControle, int longueurDonnees);
+  // The control body and the data block of a self-contained update, read from the file
+  // open in fichier by its 12-byte trailer; false, the arguments unchanged, when the
+  // trailer or the control block's length does not hold.
+  static bool LisFormeAutonome(QIODevice& fichier, QByteArray& corps, QByteArray& donnees);
 
   // The update's changes, in block order once written or read; appended at the end.
   std::list<Action> actions;

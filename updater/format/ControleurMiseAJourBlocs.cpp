@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -18,6 +19,8 @@ constexpr int kTailleFin = 12;
 // The 4-byte length of the smallest control block and the trailer.
 constexpr int kTailleAutonomeMinimale = 4 + kTailleFin;
 constexpr int kTailleReserveEntete = 6;
+// rwxrwxr-x, in Qt's permission flags.
+constexpr int kPermissionsMiseAJour = 0x775;
 
 template <typename T>
 void AjouteEntier(QByteArray& sortie, T valeur) {
@@ -38,15 +41,14 @@ QByteArray LisFichier(QString const& chemin) {
 
 // Script paths are handed to the system in UTF-8 like every other path: under a CP1252
 // path, a script whose name is not ASCII would silently drop out of the update.
-QByteArray LisScript(UniChaine const& chemin) {
+QByteArray LisOctetsScript(UniChaine const& chemin) {
   return chemin.EstVide() ? QByteArray() : LisFichier(chemin);
 }
 
-void EcrisFichier(UniChaine const& chemin, QByteArray const& octets) {
-  QFile sortie(chemin);
-  if (sortie.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    sortie.write(octets);
-  }
+// Written beside the path and renamed over it once complete: the file is whole or absent.
+bool EcrisFichier(UniChaine const& chemin, QByteArray const& octets) {
+  QSaveFile sortie(chemin);
+  return sortie.open(QIODevice::WriteOnly) && sortie.write(octets) == octets.size() && sortie.commit();
 }
 
 // Reads a block front to back; a read that would pass its end marks the whole reading
@@ -123,31 +125,37 @@ UniChaine DonneTexte(std::string_view octets, UniChaine::eCodage codage) {
 
 }  // namespace
 
-void ControleurMiseAJour::CreeFichierDonnees() {
-  QFile sortie(cheminDonnees);
-  if (!sortie.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    return;
+bool ControleurMiseAJour::CreeFichierDonnees() {
+  QSaveFile sortie(cheminDonnees);
+  if (!sortie.open(QIODevice::WriteOnly)) {
+    return false;
   }
   UniChaine dossier = dossierTravail;
   RoutinesRepertoire::AjouteBackslashFinRepertoire(dossier);
+  bool toutesCompletes = true;
   for (Action& action : actions) {
     QFile patch(dossier + action.nom + QStringLiteral(".bsdiff"));
     if (!patch.open(QIODevice::ReadOnly)) {
+      // Folders have no patch file; a patch of some length that is missing leaves a hole.
+      toutesCompletes = toutesCompletes && action.taillePatch <= 0;
       continue;
     }
     action.positionPatch = static_cast<std::int32_t>(sortie.pos());
-    sortie.write(patch.read(std::max(0, action.taillePatch)));
+    QByteArray const octets = patch.read(std::max(0, action.taillePatch));
+    toutesCompletes = toutesCompletes && octets.size() == std::max(0, action.taillePatch);
+    sortie.write(octets);
   }
+  return sortie.commit() && toutesCompletes;
 }
 
-void ControleurMiseAJour::CreeFichierControle() {
+bool ControleurMiseAJour::CreeFichierControle() {
   QByteArray bloc;
   AjouteEntier<std::int32_t>(bloc, 0);
   AjouteTexte(bloc, description);
   AjouteEntier<std::uint64_t>(bloc, reserveEntete);
   bloc.append(kTailleReserveEntete, '\0');
   for (UniChaine const* script : {&scriptPre, &scriptPost}) {
-    bloc.append(LisScript(*script));
+    bloc.append(LisOctetsScript(*script));
     bloc.append('\0');
   }
   for (Action const& action : actions) {
@@ -163,10 +171,10 @@ void ControleurMiseAJour::CreeFichierControle() {
     AjouteEntier<std::int32_t>(bloc, action.positionPatch);
   }
   qToLittleEndian<std::int32_t>(static_cast<std::int32_t>(bloc.size()), bloc.data());
-  EcrisFichier(cheminControle, bloc);
+  return EcrisFichier(cheminControle, bloc);
 }
 
-void ControleurMiseAJour::CreeFichierMiseAJour() {
+bool ControleurMiseAJour::CreeFichierMiseAJour() {
   QByteArray miseAJour = LisFichier(QCoreApplication::applicationFilePath());
   QByteArray const blocs = LisFichier(cheminControle) + LisFichier(cheminDonnees);
   miseAJour += blocs;
@@ -174,20 +182,30 @@ void ControleurMiseAJour::CreeFichierMiseAJour() {
   AjouteEntier<std::int32_t>(miseAJour, 0);
   AjouteEntier<std::int32_t>(miseAJour, ~longueurFin);
   AjouteEntier<std::int32_t>(miseAJour, longueurFin);
-  EcrisFichier(cheminMiseAJour, miseAJour);
-  QFile::setPermissions(cheminMiseAJour, QFileDevice::Permissions(0x775));
+  return EcrisFichier(cheminMiseAJour, miseAJour) &&
+         QFile::setPermissions(cheminMiseAJour, QFileDevice::Permissions(kPermissionsMiseAJour));
 }
 
 bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnees) {
   QFile programme(QCoreApplication::applicationFilePath());
-  if (!programme.open(QIODevice::ReadOnly)) {
+  QByteArray corps;
+  QByteArray donnees;
+  if (!programme.open(QIODevice::ReadOnly) || !LisFormeAutonome(programme, corps, donnees)) {
     return false;
   }
-  qint64 const tailleFichier = programme.size();
-  if (tailleFichier < kTailleFin || !programme.seek(tailleFichier - kTailleFin)) {
+  longueurControle = static_cast<int>(corps.size());
+  longueurDonnees = static_cast<int>(donnees.size());
+  tamponControle = std::move(corps);
+  tamponDonnees = std::move(donnees);
+  return true;
+}
+
+bool ControleurMiseAJour::LisFormeAutonome(QIODevice& fichier, QByteArray& corps, QByteArray& donnees) {
+  qint64 const tailleFichier = fichier.size();
+  if (tailleFichier < kTailleFin || !fichier.seek(tailleFichier - kTailleFin)) {
     return false;
   }
-  QByteArray const fin = programme.read(kTailleFin);
+  QByteArray const fin = fichier.read(kTailleFin);
   if (fin.size() != kTailleFin) {
     return false;
   }
@@ -195,10 +213,10 @@ bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnee
   auto const complement = qFromLittleEndian<std::int32_t>(fin.constData() + 4);
   auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.constData() + 8);
   if (zero != 0 || complement != ~longueurFin || longueurFin < kTailleAutonomeMinimale || longueurFin > tailleFichier ||
-      !programme.seek(tailleFichier - longueurFin)) {
+      !fichier.seek(tailleFichier - longueurFin)) {
     return false;
   }
-  QByteArray const entete = programme.read(4);
+  QByteArray const entete = fichier.read(4);
   if (entete.size() != 4) {
     return false;
   }
@@ -208,15 +226,13 @@ bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnee
   }
   int const longueurCorps = longueurBloc - 4;
   int const longueurBlocDonnees = longueurFin - longueurBloc - kTailleFin;
-  QByteArray corps = programme.read(longueurCorps);
-  QByteArray donnees = programme.read(longueurBlocDonnees);
-  if (corps.size() != longueurCorps || donnees.size() != longueurBlocDonnees) {
+  QByteArray lu = fichier.read(longueurCorps);
+  QByteArray luDonnees = fichier.read(longueurBlocDonnees);
+  if (lu.size() != longueurCorps || luDonnees.size() != longueurBlocDonnees) {
     return false;
   }
-  tamponControle = std::move(corps);
-  tamponDonnees = std::move(donnees);
-  longueurControle = longueurCorps;
-  longueurDonnees = longueurBlocDonnees;
+  corps = std::move(lu);
+  donnees = std::move(luDonnees);
   return true;
 }
 

@@ -8,9 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "ArreteGenerationEnEchec.h"
 #include "BsDiff.h"
 #include "BudgetMemoire.h"
 #include "GenerateurMiseAJour.h"
@@ -33,10 +31,7 @@ QString DonneChemin(Fichier const* entree) {
 void CreeDossierPatch(QString const& dossier) {
   for (int essai = 1; !QDir().mkpath(dossier); ++essai) {
     if (essai == kEssaisCreationDossier) {
-      std::fprintf(stderr, "Echec de creation du dossier : %s\n", dossier.toLocal8Bit().constData());
-      std::fflush(stderr);
-      // Straight out: other pool threads are still running.
-      std::_Exit(1);
+      ArreteGenerationEnEchec("Echec de creation du dossier : ", dossier.toLocal8Bit().constData());
     }
   }
 }
@@ -80,11 +75,10 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
   QString const ancien = DonneChemin(source);
   QString const nouveau = DonneChemin(destination);
 
-  Fichier const* reference = destination != nullptr ? destination : source;
-  QString const& racineReference =
-      destination != nullptr ? generateur->DonneRepertoireDestination() : generateur->DonneRepertoireSource();
-  QString const patch = QDir::cleanPath(QString(controleur->dossierTravail) +
-                                        DonneChemin(reference).mid(racineReference.size()) + QStringLiteral(".bsdiff"));
+  // One relative path names both the action and its patch file in the work folder.
+  action.nom = DonneNomAction(*paire, generateur->DonneRepertoireSource(), generateur->DonneRepertoireDestination());
+  QString const patch = QDir::cleanPath(QString(controleur->dossierTravail) + QLatin1Char('/') + QString(action.nom) +
+                                        QStringLiteral(".bsdiff"));
   CreeDossierPatch(QFileInfo(patch).absolutePath());
 
   bool const repertoires = dynamic_cast<PaireDeRepertoires const*>(paire) != nullptr;
@@ -109,7 +103,6 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
     }
   }
 
-  action.nom = DonneNomAction(*paire, generateur->DonneRepertoireSource(), generateur->DonneRepertoireDestination());
   QFile fichierPatch(patch);
   if (fichierPatch.open(QIODevice::ReadOnly)) {
     action.taillePatch = static_cast<int>(fichierPatch.size());

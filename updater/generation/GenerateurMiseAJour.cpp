@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QtConcurrent>
-#include <QtEndian>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,7 +47,7 @@ QStringList LisExclusions(QSettings const& description, QString const& cle) {
   return LisTexte(description, cle).split(QLatin1Char(':'), Qt::SkipEmptyParts);
 }
 
-UniChaine LisScript(QSettings const& description, QString const& cle) {
+UniChaine LisCheminScript(QSettings const& description, QString const& cle) {
   QString const chemin = LisTexte(description, cle);
   return !chemin.isEmpty() && QFile::exists(chemin) ? UniChaine(chemin) : UniChaine();
 }
@@ -58,22 +57,6 @@ UniChaine LisScript(QSettings const& description, QString const& cle) {
 bool ContientOctetNul(UniChaine const& script) {
   QFile fichier(script);
   return !script.EstVide() && fichier.open(QIODevice::ReadOnly) && fichier.readAll().contains('\0');
-}
-
-// The length that a control file gives in its first four bytes, -1 when it has none.
-qint64 DonneLongueurAnnoncee(QString const& chemin) {
-  QFile fichier(chemin);
-  QByteArray const entete = fichier.open(QIODevice::ReadOnly) ? fichier.read(4) : QByteArray();
-  return entete.size() == 4 ? qFromLittleEndian<qint32>(entete.constData()) : -1;
-}
-
-bool EstEcrit(QString const& chemin, qint64 taille) {
-  QFileInfo const info(chemin);
-  if (info.isFile() && info.size() == taille) {
-    return true;
-  }
-  qCritical().nospace() << "Echec d'ecriture du fichier : " << chemin;
-  return false;
 }
 
 }  // namespace
@@ -121,8 +104,8 @@ GenerateurMiseAJour::GenerateurMiseAJour(QString const& fichierDescription, QObj
   controleur->description = LisTexte(description, kCleDescription);
   controleur->cheminDonnees = LisTexte(description, kCleDonnees);
   controleur->cheminControle = LisTexte(description, kCleControle);
-  controleur->scriptPre = LisScript(description, kCleScriptPre);
-  controleur->scriptPost = LisScript(description, kCleScriptPost);
+  controleur->scriptPre = LisCheminScript(description, kCleScriptPre);
+  controleur->scriptPost = LisCheminScript(description, kCleScriptPost);
   for (UniChaine const* script : {&controleur->scriptPre, &controleur->scriptPost}) {
     if (ContientOctetNul(*script)) {
       qCritical().nospace() << "Script contenant un octet nul : " << QString(*script);
@@ -247,11 +230,10 @@ void GenerateurMiseAJour::PriseTermine() {
     QCoreApplication::exit(1);
     return;
   }
-  controleur->CreeMiseAJour();
-  // The controller's writers report nothing: an update is only announced once both
-  // files stand whole on disk.
-  if (!EstEcrit(controleur->cheminControle, DonneLongueurAnnoncee(controleur->cheminControle)) ||
-      !EstEcrit(controleur->cheminDonnees, tailleDonnees)) {
+  // An update is only announced once both files stand whole on disk.
+  UniChaine nonEcrit;
+  if (!controleur->CreeMiseAJour(&nonEcrit)) {
+    qCritical().nospace() << "Echec d'ecriture du fichier : " << QString(nonEcrit);
     QCoreApplication::exit(1);
     return;
   }

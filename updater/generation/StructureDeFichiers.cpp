@@ -6,8 +6,7 @@
 #include <QHash>
 #include <QStringList>
 
-#include <cstdlib>
-
+#include "ArreteGenerationEnEchec.h"
 #include "Crc32Quenor.h"
 #include "RoutinesRepertoire.h"
 
@@ -26,8 +25,7 @@ UniChaine DonneCheminDossier(QString const& chemin) {
 
 Fichier* CreeFichier(QFileInfo const& info, UniChaine const& dossier) {
   if (info.size() >= kTailleMaximale) {
-    qCritical().nospace() << "Fichier trop volumineux (2 Gio ou plus) : " << info.filePath();
-    std::exit(1);
+    ArreteGenerationEnEchec("Fichier trop volumineux (2 Gio ou plus) : ", info.filePath());
   }
   auto* fichier = new Fichier;
   fichier->dossier = dossier;

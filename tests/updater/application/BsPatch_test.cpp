@@ -58,13 +58,7 @@ QByteArray PatchParMorceaux(QByteArray const& contenu, qint64 pas) {
 }
 
 TEST(BsPatchEntiers, LitLaGrandeurEtLeSigne) {
-  struct Cas {
-    char const* hex;
-    qint64 valeur;
-  };
-  for (Cas const& cas : {Cas{"0000000000000000", 0}, Cas{"0000000000000080", 0}, Cas{"0100000000000000", 1},
-                         Cas{"0100000000000080", -1}, Cas{"0001000000000000", 256}, Cas{"0000000000000001", 1LL << 56},
-                         Cas{"ffffffffffffff7f", kMax}, Cas{"ffffffffffffffff", -kMax}}) {
+  for (EncodageEntier const& cas : kEncodagesEntiers) {
     QByteArray const octets = QByteArray::fromHex(cas.hex);
     EXPECT_EQ(ApplicateurMiseAJourThreadTraitement::offtin(reinterpret_cast<unsigned char const*>(octets.data())),
               cas.valeur)

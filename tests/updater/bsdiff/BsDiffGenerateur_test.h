@@ -9,14 +9,17 @@
 
 class GenerateurContenus {
  public:
+  static constexpr unsigned kTailleAlphabetOctets = 256;
+
   explicit GenerateurContenus(unsigned graine) : aleas(graine) {}
 
   int Entre(int min, int max) { return std::uniform_int_distribution<int>(min, max)(aleas); }
 
-  QByteArray Aleatoire(int taille) {
+  // Bytes drawn below alphabet.
+  QByteArray Aleatoire(int taille, unsigned alphabet = kTailleAlphabetOctets) {
     QByteArray octets(taille, '\0');
     for (char& octet : octets) {
-      { octet = char(aleas()); }
+      octet = char(aleas() % alphabet);
     }
     return octets;
   }
@@ -33,7 +36,7 @@ class GenerateurContenus {
           break;
         case 1:
           for (int i = 0; i < longueur; i++) {
-            { octets += char(i * 4); }
+            octets += char(i * 4);
           }
           break;
         case 2:
@@ -41,7 +44,7 @@ class GenerateurContenus {
           break;
         default:
           if (octets.size() > longueur) {
-            { octets += octets.mid(Entre(0, int(octets.size()) - longueur), longueur); }
+            octets += octets.mid(Entre(0, int(octets.size()) - longueur), longueur);
           }
       }
     }
@@ -55,7 +58,7 @@ class GenerateurContenus {
     QByteArray segment;
     int const longueur = Entre(1, 64 << 10);
     while (segment.size() < longueur) {
-      { segment += motif; }
+      segment += motif;
     }
     return segment;
   }
@@ -64,7 +67,7 @@ class GenerateurContenus {
     QByteArray octets;
     octets.reserve(taille);
     while (octets.size() < taille) {
-      { octets += Segment(); }
+      octets += Segment();
     }
     octets.truncate(taille);
     return octets;
@@ -76,21 +79,21 @@ class GenerateurContenus {
   // Changes one byte about every ecart bytes.
   QByteArray ModifieCaParLa(QByteArray octets, int ecart) {
     for (qsizetype i = Entre(0, ecart); i < octets.size(); i += Entre(1, 2 * ecart)) {
-      { octets[i] = char(octets[i] + 1); }
+      octets[i] = char(octets[i] + 1);
     }
     return octets;
   }
 
   QByteArray InsereBlocs(QByteArray octets, int nombre, std::function<QByteArray()> const& bloc) {
     for (int k = 0; k < nombre; k++) {
-      { octets.insert(Entre(0, int(octets.size())), bloc()); }
+      octets.insert(Entre(0, int(octets.size())), bloc());
     }
     return octets;
   }
 
   QByteArray EnleveBlocs(QByteArray octets, int nombre) {
     for (int k = 0; k < nombre; k++) {
-      { octets.remove(Entre(0, int(octets.size()) - 5000), Entre(100, 4000)); }
+      octets.remove(Entre(0, int(octets.size()) - 5000), Entre(100, 4000));
     }
     return octets;
   }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -110,6 +111,19 @@ QByteArray DecompresseBz2(QByteArray const& flux, bool* complet) {
   BZ2_bzDecompressEnd(&etat);
   return sortie;
 }
+
+std::vector<EncodageEntier> const kEncodagesEntiers = {
+    {0, "0000000000000000"},
+    {0, "0000000000000080", false},
+    {1, "0100000000000000"},
+    {-1, "0100000000000080"},
+    {256, "0001000000000000"},
+    {0x1234, "3412000000000000"},
+    {-0x80000000LL, "0000008000000080"},
+    {qint64(1) << 56, "0000000000000001"},
+    {std::numeric_limits<qint64>::max(), "ffffffffffffff7f"},
+    {-std::numeric_limits<qint64>::max(), "ffffffffffffffff"},
+};
 
 QByteArray EncodeEntier(qint64 valeur) {
   unsigned char buf[8];

@@ -41,6 +41,16 @@ QByteArray CompresseBz2(QByteArray const& donnees);
 // Decompresses one bzip2 stream; complet tells whether it ended exactly at the end of the input.
 QByteArray DecompresseBz2(QByteArray const& flux, bool* complet);
 
+// An 8-byte integer of BSDIFF40 and its bytes in hexadecimal; the writer never makes a row
+// that is only read (a negative zero).
+struct EncodageEntier {
+  qint64 valeur;
+  char const* hex;
+  bool ecrit = true;
+};
+// The engine's tests read and write these, each in both directions.
+extern std::vector<EncodageEntier> const kEncodagesEntiers;
+
 QByteArray EncodeEntier(qint64 valeur);
 QByteArray EncodeTriplets(QList<Triplet> const& triplets);
 PatchDecode DecodePatch(QByteArray const& fichier);

@@ -13,19 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <numeric>
-#include <random>
 #include <utility>
 
 namespace {
-
-QByteArray Aleatoire(int taille, int alphabet, unsigned graine) {
-  std::mt19937 generateur(graine);
-  QByteArray octets(taille, '\0');
-  for (char& octet : octets) {
-    octet = char(generateur() % unsigned(alphabet));
-  }
-  return octets;
-}
 
 struct Tri {
   std::vector<qint32> I;
@@ -76,7 +66,7 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
                                QByteArray(2000, '\0'),
                                Periode(QByteArray("\x00\xff", 2), 999)};
   for (unsigned graine = 1; graine <= 40; graine++) {
-    entrees.append(Aleatoire(int(graine * 37 % 700), int(graine % 4) + 1, graine));
+    entrees.append(GenerateurContenus(graine).Aleatoire(int(graine * 37 % 700), graine % 4 + 1));
   }
   // Texts whose reduced texts repeat names again and again, down several levels of the sort.
   QByteArray fibonacci = "a", precedent = "b";
@@ -90,7 +80,7 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
     thueMorse += complement;
   }
   entrees.append({fibonacci, thueMorse, GenerateurContenus::DeuxRuns(300), Periode("abcabd", 1000) + "abc"});
-  entrees.append(Aleatoire(5000, 256, 99));
+  entrees.append(GenerateurContenus(99).Aleatoire(5000));
   for (QByteArray const& entree : entrees) {
     SCOPED_TRACE(entree.left(20).toHex().toStdString() + " of " + std::to_string(entree.size()));
     Tri const tri = Trie(entree);
@@ -110,7 +100,7 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
 // The buckets of every level come from the lent work space, or from the heap where it is too
 // small: the order is the same.
 TEST(BsDiffTri, MemeOrdreQuelQueSoitLEspaceDeTravail) {
-  QByteArray const texte = Periode("abaababaab", 5000) + Aleatoire(3000, 3, 5) + Periode("abaababaab", 5000);
+  QByteArray const texte = Periode("abaababaab", 5000) + GenerateurContenus(5).Aleatoire(3000, 3) + Periode("abaababaab", 5000);
   auto const* octets = reinterpret_cast<unsigned char const*>(texte.constData());
   auto const n = qint32(texte.size());
   std::vector<qint32> reference(size_t(n) + 1);
@@ -147,15 +137,10 @@ TEST(BsDiffTri, LonguesRepetitionsSurUnePileDeHuitMio) {
 }
 
 TEST(BsDiffFormat, EntiersEnSigneEtGrandeur) {
-  struct Cas {
-    qint64 valeur;
-    char const* hex;
-  };
-  for (Cas const& cas : {Cas{0, "0000000000000000"}, Cas{1, "0100000000000000"}, Cas{-1, "0100000000000080"},
-                         Cas{0x1234, "3412000000000000"}, Cas{-0x80000000LL, "0000008000000080"},
-                         Cas{std::numeric_limits<qint64>::max(), "ffffffffffffff7f"},
-                         Cas{-std::numeric_limits<qint64>::max(), "ffffffffffffffff"}}) {
-    EXPECT_EQ(EncodeEntier(cas.valeur).toHex(), QByteArray(cas.hex)) << cas.valeur;
+  for (EncodageEntier const& cas : kEncodagesEntiers) {
+    if (cas.ecrit) {
+      EXPECT_EQ(EncodeEntier(cas.valeur).toHex(), QByteArray(cas.hex)) << cas.valeur;
+    }
   }
 }
 
@@ -196,7 +181,7 @@ TEST_F(BsDiffFichiers, CasDontLesOctetsSontConnus) {
                                                            "0000000000000000"
                                                            "0100000000000080"),
                                        QByteArray(1, '\0'), ""));
-  QByteArray const mille = Aleatoire(1000, 256, 7);
+  QByteArray const mille = GenerateurContenus(7).Aleatoire(1000);
   EXPECT_EQ(Patch(mille, mille), CreePatch(1000, EncodeTriplets({{1000, 0, -1000}}), QByteArray(1000, '\0'), ""));
 }
 

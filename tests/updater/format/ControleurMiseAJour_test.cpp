@@ -235,7 +235,9 @@ TEST_F(ControleurMiseAJourTest, DataFileSkipsAnActionWithoutPatchFileAndTheReade
   Ajoute(Action::kDifference, "absent", 4);
   Ajoute(Action::kDifference, "present", 6);
   c->actions.front().positionPatch = 2;
-  c->CreeMiseAJour();
+  UniChaine nonEcrit;
+  EXPECT_FALSE(c->CreeMiseAJour(&nonEcrit));
+  EXPECT_EQ(QString(nonEcrit), QString(c->cheminDonnees));
   EXPECT_EQ(LisFichier(dossier.filePath("donnees")), QByteArray("012345"));
   std::vector<Action> const ecrites = EnVecteur(c->actions);
   EXPECT_EQ(QString(ecrites[0].nom), QStringLiteral("present"));
@@ -246,6 +248,43 @@ TEST_F(ControleurMiseAJourTest, DataFileSkipsAnActionWithoutPatchFileAndTheReade
   c->actions.clear();
   EXPECT_FALSE(c->LisBlocs(c->tamponControle.size(), c->tamponDonnees.size()));
   EXPECT_EQ(c->sommeTaillesPatch, 10);
+}
+
+// The writers answer whether their file is whole, and one that cannot be written leaves
+// nothing at its path.
+TEST_F(ControleurMiseAJourTest, WritersAnswerWhetherTheirFileIsWhole) {
+  EcrisFichier(dossier.filePath("travail/patch.bsdiff"), "0123456789");
+  QString const absent = dossier.filePath("absent/fichier");
+  struct Cas {
+    char const* quoi;
+    UniChaine* chemin;
+    QString valeur;
+    bool ecrit;
+    char const* nonEcrit;
+  } const cas[] = {
+      {"both written, a folder without a patch file", nullptr, {}, true, ""},
+      {"control file in a missing folder", &c->cheminControle, absent, false, "control"},
+      {"data file in a missing folder", &c->cheminDonnees, absent, false, "data"},
+      {"data file without a name", &c->cheminDonnees, QString(), false, "data"},
+      {"patch read short", &c->dossierTravail, dossier.filePath("court"), false, "data"},
+  };
+  EcrisFichier(dossier.filePath("court/patch.bsdiff"), "01234");
+  for (Cas const& un : cas) {
+    SCOPED_TRACE(un.quoi);
+    SetUp();
+    Ajoute(Action::kCreeRepertoire, "dossier/", 0);
+    Ajoute(Action::kDifference, "patch", 10);
+    if (un.chemin != nullptr) {
+      *un.chemin = UniChaine(un.valeur);
+    }
+    UniChaine nonEcrit;
+    EXPECT_EQ(c->CreeMiseAJour(&nonEcrit), un.ecrit);
+    QString const attendu = QString(un.nonEcrit) == "control" ? QString(c->cheminControle)
+                            : QString(un.nonEcrit) == "data"  ? QString(c->cheminDonnees)
+                                                              : QString();
+    EXPECT_EQ(QString(nonEcrit), attendu);
+    EXPECT_FALSE(QFile::exists(absent));
+  }
 }
 
 // Rows of control bodies: whether the blocks are accepted, and how many actions join.

@@ -1,0 +1,33 @@
+// Fuzz target of the self-contained update's trailer reader: the input is the whole file
+// (a program image, the two blocks and the trailer), and the blocks it finds are parsed.
+#include <QBuffer>
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "ControleurMiseAJour.h"
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t taille) {
+  QByteArray contenu(reinterpret_cast<char const*>(octets), static_cast<qsizetype>(taille));
+  QBuffer fichier(&contenu);
+  if (!fichier.open(QIODevice::ReadOnly)) {
+    std::abort();
+  }
+  QByteArray corps;
+  QByteArray donnees;
+  if (!ControleurMiseAJour::LisFormeAutonome(fichier, corps, donnees)) {
+    return 0;
+  }
+  // The blocks lie inside the file, before its trailer.
+  if (corps.size() + donnees.size() + 16 > contenu.size()) {
+    std::abort();
+  }
+  ControleurMiseAJour& controleur = *ControleurMiseAJour::Instance();
+  controleur.actions.clear();
+  controleur.tamponControle = corps;
+  controleur.tamponDonnees = donnees;
+  controleur.LisBlocs(static_cast<int>(corps.size()), static_cast<int>(donnees.size()));
+  return 0;
+}
