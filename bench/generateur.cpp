@@ -19,14 +19,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "ArbresBench.h"
 #include "ControleurMiseAJour.h"
 #include "GenerateurMiseAJour.h"
 #include "StructureDeFichiers.h"
 
 namespace {
-
-constexpr int kPetitsFichiers = 3000;
-constexpr int kTaillesGrands[] = {8, 12, 16, 24, 32, 40};  // MiB
 
 struct Arbres {
   QTemporaryDir dossier;
@@ -39,82 +37,21 @@ struct Arbres {
   qint64 octetsNouveauPetits = 0;
 };
 
-// Binary-like contents: runs of a few recurring records mixed with noise, so that
-// the data compresses and differs like program files do.
-QByteArray CreeContenu(qint64 taille, QRandomGenerator& alea) {
-  QByteArray contenu(taille, Qt::Uninitialized);
-  QByteArray enregistrements[8];
-  for (QByteArray& e : enregistrements) {
-    e.resize(16 + alea.bounded(240));
-    for (char& c : e) {
-      c = static_cast<char>(alea.bounded(256));
-    }
-  }
-  qint64 position = 0;
-  while (position < taille) {
-    QByteArray const& e = enregistrements[alea.bounded(8)];
-    qint64 const n = std::min<qint64>(e.size(), taille - position);
-    std::memcpy(contenu.data() + position, e.constData(), n);
-    if (n > 4) {
-      contenu[position + alea.bounded(int(n))] = static_cast<char>(alea.bounded(256));
-    }
-    position += n;
-  }
-  return contenu;
-}
-
-// Scattered edits and an inserted block.
-QByteArray Modifie(QByteArray contenu, QRandomGenerator& alea) {
-  for (int i = 0; i < 1 + contenu.size() / 65536; ++i) {
-    contenu[alea.bounded(int(contenu.size()))] = static_cast<char>(alea.bounded(256));
-  }
-  contenu.insert(alea.bounded(int(contenu.size())), CreeContenu(1 + contenu.size() / 50, alea));
-  return contenu;
-}
-
-void Ecris(QString const& chemin, QByteArray const& contenu) {
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
-  QFile fichier(chemin);
-  if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size()) {
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(chemin));
-    std::exit(1);
-  }
-}
-
 Arbres& DonneArbres() {
   static Arbres* arbres = [] {
     auto* a = new Arbres;
     QString const base = QDir(a->dossier.path()).canonicalPath();
     a->ancien = base + "/ancien";
     a->nouveau = base + "/nouveau";
-    QRandomGenerator alea(8);
-    auto const ajoute = [&](QString const& relatif, QByteArray const& vieux, int sort) {
-      // sort: 0 same, 1 changed, 2 deleted, 3 new
-      if (sort != 3) {
-        Ecris(a->ancien + "/" + relatif, vieux);
-      }
-      if (sort == 2) {
+    CreeArbresProduit(a->ancien, a->nouveau, 8, [a](QString const& relatif, qint64, qint64 nouveau) {
+      if (nouveau < 0) {
         return;
       }
-      QByteArray const neuf = sort == 1 ? Modifie(vieux, alea) : vieux;
-      Ecris(a->nouveau + "/" + relatif, neuf);
-      a->octetsNouveau += neuf.size();
+      a->octetsNouveau += nouveau;
       if (relatif.startsWith("Ressources/")) {
-        a->octetsNouveauPetits += neuf.size();
+        a->octetsNouveauPetits += nouveau;
       }
-    };
-    for (int i = 0; i < kPetitsFichiers; ++i) {
-      QString const relatif = QStringLiteral("Ressources/d%1/s%2/f%3.dat").arg(i % 12).arg(i % 7).arg(i);
-      int const tirage = alea.bounded(100);
-      int const sort = tirage < 70 ? 0 : tirage < 90 ? 1 : tirage < 95 ? 2 : 3;
-      ajoute(relatif, CreeContenu(1024 + alea.bounded(63 * 1024), alea), sort);
-    }
-    int rang = 0;
-    for (int mio : kTaillesGrands) {
-      ajoute(QStringLiteral("Programmes64/bibliotheque%1.so").arg(rang), CreeContenu(qint64(mio) << 20, alea),
-             rang % 3 == 2 ? 0 : 1);
-      ++rang;
-    }
+    });
     auto const decris = [&](QString const& chemin, QString const& sousDossier) {
       QSettings description(chemin, QSettings::IniFormat);
       description.setValue("Source/Repertoire", a->ancien + sousDossier);
@@ -155,23 +92,9 @@ void Genere(benchmark::State& etat, QString const& description, qint64 octets) {
   QThreadPool::globalInstance()->setMaxThreadCount(fils);
   for (auto _ : etat) {
     ControleurMiseAJour::Instance()->actions.clear();
-    // The report and the progress lines are not what is measured.
-    std::fflush(stdout);
-    int const sortie = dup(1);
-    int const erreurs = dup(2);
-    int const nul = open("/dev/null", O_WRONLY);
-    dup2(nul, 1);
-    dup2(nul, 2);
     auto const debut = std::chrono::steady_clock::now();
-    GenerateurMiseAJour::CreeGenerateurMiseAJour(description, nullptr)->LanceGeneration();
-    int const statut = QCoreApplication::exec();
+    int const statut = GenereEnSilence(description);
     double const secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    std::fflush(stdout);
-    dup2(sortie, 1);
-    dup2(erreurs, 2);
-    close(nul);
-    close(sortie);
-    close(erreurs);
     if (statut != 0) {
       etat.SkipWithError("generation failed");
       break;

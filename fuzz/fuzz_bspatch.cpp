@@ -1,6 +1,8 @@
 // Fuzz target of the patch applier: the input's first byte chooses the old file (bit 0:
-// empty, or a fixed file of 64 KiB), the rest is the patch. The new file goes to the null
-// device, so that a patch announcing a large file costs no disk.
+// empty, or a fixed file of 64 KiB), the rest is the patch. The new file is named in the
+// process's descriptor table, where nothing can be created: the applier rebuilds it whole and
+// only its final write fails, so that a patch announcing a large file costs no disk, and the
+// write beside the target and rename over it never replaces a file of the machine.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -46,6 +48,7 @@ class FichierMemoire {
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t taille) {
   static FichierMemoire patch("patch");
+  static FichierMemoire const nouveau("nouveau");
   static FichierMemoire ancien = [] {
     FichierMemoire fichier("ancien");
     std::string contenu(kTailleAncien, '\0');
@@ -60,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t ta
   }
   patch.Ecris(octets + 1, taille - 1);
   std::atomic<bool> const annulation = false;
-  AppliqueBsPatch((octets[0] & 1) != 0 ? ancien.Chemin() : kFichierVide, kFichierVide, patch.Chemin(), annulation,
+  AppliqueBsPatch((octets[0] & 1) != 0 ? ancien.Chemin() : kFichierVide, nouveau.Chemin(), patch.Chemin(), annulation,
                   [](qint64) {});
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "BsDiff.h"
 #include "FormatBsDiff40.h"
 
+#include "RechercheCorrespondances.h"
 #include "TriSuffixes.h"
 
 #include <bzlib.h>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -47,33 +49,6 @@ enum class eCause { kErreurSysteme, kSansErreurSysteme };
   va_end(arguments);
   std::fflush(stdout);
   std::_Exit(1);
-}
-
-qint64 matchlen(unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize) {
-  qint64 i = 0;
-  while (i < oldsize && i < newsize && old[i] == nouv[i]) { i++; }
-  return i;
-}
-
-// Longest match of nouv among the sorted suffixes I[st, en], by binary search.
-qint64 search(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv, qint64 newsize,
-              qint64 st, qint64 en, qint64* pos) {
-  while (en - st >= 2) {
-    qint64 const x = st + (en - st) / 2;
-    if (std::memcmp(old + I[x], nouv, size_t(std::min(oldsize - I[x], newsize))) < 0) {
-      st = x;
-    } else {
-      en = x;
-    }
-  }
-  qint64 const x = matchlen(old + I[st], oldsize - I[st], nouv, newsize);
-  qint64 const y = matchlen(old + I[en], oldsize - I[en], nouv, newsize);
-  if (x > y) {
-    *pos = I[st];
-    return x;
-  }
-  *pos = I[en];
-  return y;
 }
 
 // One bzip2 stream written on the patch file; any failure ends the process.
@@ -195,7 +170,8 @@ bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleM
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
   // The sort's type bits over all its levels take at most a quarter of a byte per old byte.
   qint64 const tri = 9 * (ancien + 1) + (ancien + 1) / 4;
-  qint64 const parcours = 5 * (ancien + 1) + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
+  // The LCP array and its tree of minima, beside the two arrays and the old file.
+  qint64 const parcours = 13 * (ancien + 1) + (ancien + 1) / 8 + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
   qint64 const compression = 4 * (nouveau + 1) + 2 * kMemoireCompresseurBz2;
   return std::max({tri, parcours, compression});
 }
@@ -215,7 +191,6 @@ int bsdiff_main(int argc, char** argv) {
     Echoue(eCause::kErreurSysteme, nullptr);
   }
   qsufsort(I.get(), V.get(), old, qint32(oldsize));
-  V.reset();
 
   OctetsFichier nouveau;
   if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) {
@@ -240,6 +215,11 @@ int bsdiff_main(int argc, char** argv) {
   offtout(newsize, header + FormatBsDiff40::kPositionTailleNouveau);
   EcrisEntete(pf, header, argv[3]);
 
+  std::optional<RechercheCorrespondances> recherche(std::in_place, I.get(), V.get(), old, oldsize, nouv, newsize);
+  if (!recherche->EstPrete()) {
+    errno = ENOMEM;
+    Echoue(eCause::kErreurSysteme, nullptr);
+  }
   FluxBz2Sortie controle(pf);
   qint64 scan = 0;
   qint64 len = 0;
@@ -251,7 +231,7 @@ int bsdiff_main(int argc, char** argv) {
     qint64 oldscore = 0;
     qint64 scsc;
     for (scsc = scan += len; scan < newsize; scan++) {
-      len = search(I.get(), old, oldsize, nouv + scan, newsize - scan, 0, oldsize, &pos);
+      len = recherche->Cherche(scan, &pos);
 
       for (; scsc < scan + len; scsc++) {
         if (scsc + lastoffset < oldsize && old[scsc + lastoffset] == nouv[scsc]) { oldscore++; }
@@ -322,7 +302,9 @@ int bsdiff_main(int argc, char** argv) {
   }
   // Only the two blocks are needed from here on: the old and new contents and the suffix
   // array make room for the extra block's compressed copy.
+  recherche.reset();
   I.reset();
+  V.reset();
   ancien.octets.reset();
   nouveau.octets.reset();
 

@@ -25,33 +25,33 @@ constexpr int kEspaceSousDescription = 10;
 constexpr int kEspaceSousFichier = 25;
 
 // The licence under which the difference code that the program uses is offered: its own.
+// One line per paragraph: the text editor wraps them to its width.
 char const kTexteAvis[] =
-    "Pour une partie de son travail, l'installateur applique des différences binaires au format BSDIFF40.\n"
-    "Le code qui les calcule et les applique est celui de tarnel, écrit par Quenor ; sa licence demande\n"
-    "que le paragraphe suivant soit affiché.\n"
-    "----------------------------------------------------------------------------------------\n"
+    "Pour une partie de son travail, l'installateur applique des différences binaires au format BSDIFF40. Le code "
+    "qui les calcule et les applique est celui de tarnel, écrit par Quenor ; sa licence demande que le paragraphe "
+    "suivant soit affiché.\n"
+    "------------------------------------------------------------\n"
     "Copyright (c) Quenor. Tous droits réservés.\n"
     "\n"
-    "La redistribution et l'utilisation sous forme de code source ou sous forme binaire, avec ou\n"
-    "sans modification, sont permises pourvu que les conditions suivantes soient respectées :\n"
+    "La redistribution et l'utilisation sous forme de code source ou sous forme binaire, avec ou sans modification, "
+    "sont permises pourvu que les conditions suivantes soient respectées :\n"
     "\n"
-    "1. Les redistributions du code source doivent conserver la mention de droit d'auteur\n"
-    "   ci-dessus, la présente liste de conditions et l'avis de non-responsabilité qui suit.\n"
+    "1. Les redistributions du code source doivent conserver la mention de droit d'auteur ci-dessus, la présente "
+    "liste de conditions et l'avis de non-responsabilité qui suit.\n"
     "\n"
-    "2. Les redistributions sous forme binaire doivent reproduire la mention de droit d'auteur\n"
-    "   ci-dessus, la présente liste de conditions et l'avis de non-responsabilité qui suit dans\n"
-    "   la documentation ou les autres documents fournis avec la distribution.\n"
+    "2. Les redistributions sous forme binaire doivent reproduire la mention de droit d'auteur ci-dessus, la présente "
+    "liste de conditions et l'avis de non-responsabilité qui suit dans la documentation ou les autres documents "
+    "fournis avec la distribution.\n"
     "\n"
-    "CE LOGICIEL EST FOURNI PAR LES TITULAIRES DES DROITS D'AUTEUR ET LES CONTRIBUTEURS « EN L'ÉTAT »,\n"
-    "ET TOUTE GARANTIE EXPRESSE OU IMPLICITE, Y COMPRIS, MAIS SANS S'Y LIMITER, LES GARANTIES\n"
-    "IMPLICITES DE QUALITÉ MARCHANDE ET D'ADÉQUATION À UN USAGE PARTICULIER, EST EXCLUE. EN AUCUN\n"
-    "CAS LES TITULAIRES DES DROITS D'AUTEUR OU LES CONTRIBUTEURS NE POURRONT ÊTRE TENUS POUR\n"
-    "RESPONSABLES DE TOUT DOMMAGE DIRECT, INDIRECT, ACCESSOIRE, SPÉCIAL, EXEMPLAIRE OU CONSÉCUTIF\n"
-    "(Y COMPRIS, MAIS SANS S'Y LIMITER, LA FOURNITURE DE BIENS OU DE SERVICES DE REMPLACEMENT, LA\n"
-    "PERTE D'USAGE, DE DONNÉES OU DE PROFITS, OU L'INTERRUPTION D'ACTIVITÉ), QUELLE QU'EN SOIT LA\n"
-    "CAUSE ET QUEL QUE SOIT LE FONDEMENT DE LA RESPONSABILITÉ, CONTRACTUELLE, SANS FAUTE OU\n"
-    "DÉLICTUELLE (Y COMPRIS PAR NÉGLIGENCE OU AUTREMENT), DÉCOULANT DE QUELQUE MANIÈRE QUE CE SOIT\n"
-    "DE L'UTILISATION DE CE LOGICIEL, MÊME SI LA POSSIBILITÉ D'UN TEL DOMMAGE A ÉTÉ SIGNALÉE.\n";
+    "CE LOGICIEL EST FOURNI PAR LES TITULAIRES DES DROITS D'AUTEUR ET LES CONTRIBUTEURS « EN L'ÉTAT », ET TOUTE "
+    "GARANTIE EXPRESSE OU IMPLICITE, Y COMPRIS, MAIS SANS S'Y LIMITER, LES GARANTIES IMPLICITES DE QUALITÉ MARCHANDE "
+    "ET D'ADÉQUATION À UN USAGE PARTICULIER, EST EXCLUE. EN AUCUN CAS LES TITULAIRES DES DROITS D'AUTEUR OU LES "
+    "CONTRIBUTEURS NE POURRONT ÊTRE TENUS POUR RESPONSABLES DE TOUT DOMMAGE DIRECT, INDIRECT, ACCESSOIRE, SPÉCIAL, "
+    "EXEMPLAIRE OU CONSÉCUTIF (Y COMPRIS, MAIS SANS S'Y LIMITER, LA FOURNITURE DE BIENS OU DE SERVICES DE "
+    "REMPLACEMENT, LA PERTE D'USAGE, DE DONNÉES OU DE PROFITS, OU L'INTERRUPTION D'ACTIVITÉ), QUELLE QU'EN SOIT LA "
+    "CAUSE ET QUEL QUE SOIT LE FONDEMENT DE LA RESPONSABILITÉ, CONTRACTUELLE, SANS FAUTE OU DÉLICTUELLE (Y COMPRIS "
+    "PAR NÉGLIGENCE OU AUTREMENT), DÉCOULANT DE QUELQUE MANIÈRE QUE CE SOIT DE L'UTILISATION DE CE LOGICIEL, MÊME SI "
+    "LA POSSIBILITÉ D'UN TEL DOMMAGE A ÉTÉ SIGNALÉE.\n";
 
 QString Traduis(char const* texte) {
   return QCoreApplication::translate(kContexte, texte);

@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <string>
+
 #include "ServeurXTest.h"
 
 // The alerts shown by a program of their own on a private X server with a window manager,
@@ -52,32 +55,45 @@ void Capture(ServeurXTest const& serveur, QString const& nom) {
 class AlertePilotee : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(serveur.EstPret()); }
-  void TearDown() override {
-    if (aide.state() != QProcess::NotRunning) {
-      aide.kill();
-      aide.waitForFinished();
-    }
-  }
+  void TearDown() override { Arrete(); }
 
+  // A new run of the program; an earlier one that is still there is ended first.
   void Lance(QStringList const& arguments) {
-    serveur.Demarre(aide, TARNEL_AIDE_ALERTE, arguments);
-    ASSERT_TRUE(aide.waitForStarted(kDelaiMs));
+    Arrete();
+    aide = std::make_unique<QProcess>();
+    serveur.Demarre(*aide, TARNEL_AIDE_ALERTE, arguments);
+    ASSERT_TRUE(aide->waitForStarted(kDelaiMs));
   }
   // The answer that the program printed once it ended.
   QString Reponse() {
-    EXPECT_TRUE(aide.waitForFinished(kDelaiMs));
-    return QString::fromUtf8(aide.readAllStandardOutput()).trimmed();
+    bool const fini = aide->waitForFinished(kDelaiMs);
+    EXPECT_TRUE(fini) << Diagnostic();
+    QString reponse = QString::fromUtf8(aide->readAllStandardOutput()).trimmed();
+    Arrete();
+    return reponse;
   }
   // Waits for the window with this title and for its focus.
   unsigned long AttendsAlerte(QString const& motifTitre) {
     unsigned long fenetre = serveur.AttendsFenetre(motifTitre);
-    EXPECT_NE(fenetre, 0u) << motifTitre.toStdString();
-    EXPECT_TRUE(serveur.AttendsFocus(fenetre)) << motifTitre.toStdString();
+    EXPECT_NE(fenetre, 0u) << motifTitre.toStdString() << Diagnostic();
+    EXPECT_TRUE(serveur.AttendsFocus(fenetre)) << motifTitre.toStdString() << Diagnostic();
     return fenetre;
+  }
+  // What the program said on its error stream, and where it ran.
+  std::string Diagnostic() {
+    return (" on " + serveur.DonneAffichage() +
+            ", the program said: " + QString::fromUtf8(aide->readAllStandardError()))
+        .toStdString();
+  }
+  void Arrete() {
+    if (aide != nullptr && aide->state() != QProcess::NotRunning) {
+      aide->kill();
+      aide->waitForFinished();
+    }
   }
 
   ServeurXTest serveur{true, QSize(1024, 768)};
-  QProcess aide;
+  std::unique_ptr<QProcess> aide;
 };
 
 QStringList ArgumentsConfirmation() {
@@ -155,11 +171,11 @@ TEST_F(AlertePilotee, DialoguePatience) {
   Lance({"--application", "--type", "7", "--message", "Préparation de la mise à jour…", "--explication",
          "Copie du dossier de Calvoria"});
   ASSERT_NE(serveur.AttendsFenetreDeClasse("AfficheAlerte"), 0u);
-  ASSERT_TRUE(aide.waitForReadyRead(kDelaiMs));
-  EXPECT_EQ(QString::fromUtf8(aide.readLine()).trimmed(), QString("reponse=0"));
+  ASSERT_TRUE(aide->waitForReadyRead(kDelaiMs));
+  EXPECT_EQ(QString::fromUtf8(aide->readLine()).trimmed(), QString("reponse=0"));
   Capture(serveur, "dialogue-patience.png");
   // It stays until the program ends.
-  EXPECT_FALSE(aide.waitForFinished(0));
+  EXPECT_FALSE(aide->waitForFinished(0));
 }
 
 // Without windows in the application, or with a remembered answer, nothing is shown.

@@ -399,3 +399,18 @@ TEST(DDialogueAbs, TexteDeJournal) {
     }
   }
 }
+
+// An error alert shows its codes after the explanation, with one Ok button.
+TEST(DAlerteErreur, ExplicationAvecSesCodes) {
+  DAlerteInfoErreur info(DAlerteInfo::kDialogueAlerte, U("Échec"), U("La copie a échoué."), 30, U("Erreur"), 7);
+  int reponse = RepondPendant(
+      [&](DMessageBox* boite) {
+        EXPECT_EQ(boite->informativeText(), QString(info.DonneExplication()));
+        EXPECT_TRUE(boite->informativeText().startsWith(QString::fromUtf8("La copie a échoué.\n\n")));
+        EXPECT_EQ(boite->icon(), QMessageBox::Critical);
+        EXPECT_EQ(boite->buttons().size(), 1);
+        Fais(boite, Geste::Echap);
+      },
+      [&] { return DAlerteErreur(nullptr, info); });
+  EXPECT_EQ(reponse, kBoutonOk);
+}

@@ -9,6 +9,7 @@
 
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,9 +145,11 @@ TEST_F(JournalTest, FichierSupprimeALaFinSeulementQuandIlEstVide) {
 }
 
 TEST_F(JournalTest, UnFichierSpecialVideNEstPasSupprime) {
-  // The log named on a device writes there and leaves it in place.
-  { Journal journal(QStringLiteral("/dev/null"), true); }
-  EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/dev/null")));
+  // A log named on a pipe or a device writes there and leaves it in place.
+  QString const tube = Chemin(QStringLiteral("tube"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(tube).constData(), 0600), 0);
+  { Journal journal(tube, true); }
+  EXPECT_TRUE(QFileInfo(tube).exists());
 }
 
 TEST_F(JournalTest, SansFichierLesEntreesEchouent) {

@@ -246,6 +246,18 @@ TEST_F(PrefsTest, CacheSansFichier) {
   EXPECT_TRUE(copie.DonneChemin().EstVide());
 }
 
+TEST_F(PrefsTest, ClesVoisinesRestentDistinctesEnMemoire) {
+  // Keys that a locale may order as equal keep values of their own.
+  QStringList const cles{"Cle", "cle", "Cl\u00e9", "Cle\u0301", "CLE", "Cle "};
+  Prefs prefs(kUniChaineNulle, Prefs::kPrefsGenCache, Prefs::kPrefsGenLecture, QSettings::NativeFormat);
+  for (qsizetype i = 0; i < cles.size(); ++i) {
+    prefs.Mets(UniChaine(cles[i]), int(i));
+  }
+  for (qsizetype i = 0; i < cles.size(); ++i) {
+    EXPECT_EQ(prefs.Donne(UniChaine(cles[i]), QVariant()), int(i)) << cles[i].toStdString();
+  }
+}
+
 TEST_F(PrefsTest, CopieGardeSesValeursAPart) {
   auto prefs = Cree(Prefs::kPrefsGenCache, Prefs::kPrefsGenLectureEcriture);
   prefs->Mets(UniChaine(QStringLiteral("a")), 1);

@@ -246,6 +246,7 @@ enum class eCas {
   kAncienProduitIndelebile,
   kLienAuFichierPatche,
   kFichierCreeDifferent,
+  kPatchCorrompu,
 };
 
 struct Echec {
@@ -281,6 +282,8 @@ Echec const kEchecs[] = {
     {"CreatedFileUnlikeItsRecord", eCas::kFichierCreeDifferent, 7,
      "Le fichier suivant n'a pas été mis à jour correctement. La mise à jour ne pourra pas être appliquée.\n\n",
      "outils/outil.sh", false},
+    {"PatchWithoutItsMagic", eCas::kPatchCorrompu, 7,
+     "La mise à jour ne pourra pas être appliquée.\n\nErreur \"bspatch\" code=5, fichier=\n\n", "a.txt", false},
     {"OldProductCannotBeRemoved", eCas::kAncienProduitIndelebile, 7,
      "La finition du dossier a échoué (code d'erreur 70).\nLa mise à jour ne pourra pas être appliquée.", nullptr,
      true},
@@ -371,6 +374,13 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
       qsizetype const position = fichiers.corpsControle.indexOf(nom + '\0') + nom.size() + 1 + 2 + 8 + 4 + 4 + 4;
       fichiers.corpsControle[position] = char(fichiers.corpsControle[position] ^ 1);
       ASSERT_TRUE(ChargeBlocs(fichiers));
+      break;
+    }
+    case eCas::kPatchCorrompu: {
+      auto const action = std::find_if(controleur->actions.begin(), controleur->actions.end(),
+                                       [](ControleurMiseAJour::Action const& a) { return QString(a.nom) == "a.txt"; });
+      ASSERT_NE(action, controleur->actions.end());
+      controleur->tamponDonnees[action->positionPatch] = 'X';
       break;
     }
     case eCas::kAncienProduitIndelebile:

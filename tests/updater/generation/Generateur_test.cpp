@@ -12,8 +12,8 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
-#include <atomic>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -80,8 +80,9 @@ class GenerateurTest : public ::testing::Test {
     return relatif.isEmpty() ? base + "/" + racine : base + "/" + racine + "/" + relatif;
   }
 
-  // Writes the description with the keys given over the defaults and runs the program.
-  Resultat Genere(QMap<QString, QString> const& cles = {}) {
+  // Writes the description with the keys given over the defaults and runs the program. With
+  // sousRacine, the generating mode runs with base as "/", and the keys name paths from there.
+  Resultat Genere(QMap<QString, QString> const& cles = {}, bool sousRacine = false) {
     QMap<QString, QString> valeurs = {
         {"Source/Repertoire", Ancien()},
         {"Destination/Repertoire", Nouveau()},
@@ -102,11 +103,15 @@ class GenerateurTest : public ::testing::Test {
     }
     QProcess programme;
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
-    environnement.insert("TMPDIR", temporaire);
+    environnement.insert("TMPDIR", sousRacine ? "/" + QDir(base).relativeFilePath(temporaire) : temporaire);
     programme.setProcessEnvironment(environnement);
     QStringList const arguments = {TARNEL_PROGRAMME, "-g", description};
-    programme.start(lanceur.isEmpty() ? arguments.first() : lanceur.first(),
-                    lanceur.isEmpty() ? arguments.mid(1) : lanceur.mid(1) + arguments);
+    if (sousRacine) {
+      programme.start(TARNEL_AIDE_SOUS_RACINE, {base, "/" + QDir(base).relativeFilePath(description)});
+    } else {
+      programme.start(lanceur.isEmpty() ? arguments.first() : lanceur.first(),
+                      lanceur.isEmpty() ? arguments.mid(1) : lanceur.mid(1) + arguments);
+    }
     Resultat resultat;
     if (!programme.waitForFinished(120000)) {
       programme.kill();
@@ -559,6 +564,53 @@ TEST_F(GenerateurTest, ExcludedFolderOnTheSourceSideEndsWithStatusOne) {
   Resultat const resultat = Genere({{"Source/Exclusion", "lib/"}});
   EXPECT_EQ(resultat.statut, 1);
   EXPECT_TRUE(resultat.erreurs.contains(Nouveau("lib/"))) << resultat.erreurs.toStdString();
+}
+
+// With "/" as the root of either tree, the actions and their patch files are named by the
+// same relative paths, and every patch file lands in the work folder.
+TEST_F(GenerateurTest, SystemRootAsATreeRoot) {
+  struct Cas {
+    char const* source;
+    char const* destination;
+    QStringList actions;
+    QStringList patches;
+  } const cas[] = {
+      {"/",
+       "/nouveau",
+       {"1 ancien/LISEZMOI.txt", "1 description.ini", "1 nouveau/LISEZMOI.txt", "2 ancien/", "2 nouveau/", "2 tmp/",
+        "5 LISEZMOI.txt"},
+       {"ancien/LISEZMOI.txt", "description.ini", "nouveau/LISEZMOI.txt", "LISEZMOI.txt"}},
+      {"/ancien",
+       "/",
+       {"1 LISEZMOI.txt", "4 ancien/", "4 nouveau/", "4 tmp/", "5 ancien/LISEZMOI.txt", "5 description.ini",
+        "5 nouveau/LISEZMOI.txt"},
+       {"LISEZMOI.txt", "ancien/LISEZMOI.txt", "description.ini", "nouveau/LISEZMOI.txt"}},
+  };
+  for (Cas const& un : cas) {
+    SCOPED_TRACE(un.source + std::string(" -> ") + un.destination);
+    SetUp();
+    EcrisFichier(Ancien("LISEZMOI.txt"), "ancien");
+    EcrisFichier(Nouveau("LISEZMOI.txt"), "nouveau");
+    QFile::remove(base + "/maj.controle");
+    QFile::remove(base + "/maj.donnees");
+    QDir(temporaire).removeRecursively();
+    QDir().mkpath(temporaire);
+    Resultat const resultat = Genere({{"Source/Repertoire", un.source},
+                                      {"Destination/Repertoire", un.destination},
+                                      {"MAJ/Donnees", "/maj.donnees"},
+                                      {"MAJ/Controle", "/maj.controle"}},
+                                     true);
+    ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+    EXPECT_EQ(QDir(temporaire).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(Travail()).fileName()});
+    for (QString const& patch : un.patches) {
+      EXPECT_TRUE(QFile::exists(Travail() + "/" + patch + ".bsdiff")) << patch.toStdString();
+    }
+    ASSERT_TRUE(LisMiseAJour());
+    QStringList actions = DonneActions();
+    std::sort(actions.begin(), actions.end());
+    EXPECT_EQ(actions, un.actions);
+  }
 }
 
 TEST_F(GenerateurTest, SymbolicLinks) {

@@ -1,0 +1,107 @@
+// Tests of the longest-match search: at every position of the new text it answers what a
+// plain binary search over the sorted suffixes, comparing bytes, answers.
+#include "RechercheCorrespondances.h"
+#include "BsDiff.h"
+#include "BsDiffGenerateur_test.h"
+#include "BsDiffOutils_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Reponse {
+  qint64 longueur;
+  qint64 position;
+  bool operator==(Reponse const&) const = default;
+};
+
+qint64 Commun(unsigned char const* a, qint64 na, unsigned char const* b, qint64 nb) {
+  qint64 i = 0;
+  while (i < na && i < nb && a[i] == b[i]) {
+    i++;
+  }
+  return i;
+}
+
+// The search as bsdiff writes it.
+Reponse Reference(std::vector<qint32> const& I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv,
+                  qint64 reste) {
+  qint64 st = 0;
+  qint64 en = oldsize;
+  while (en - st >= 2) {
+    qint64 const x = st + (en - st) / 2;
+    if (std::memcmp(old + I[size_t(x)], nouv, size_t(std::min(oldsize - I[size_t(x)], reste))) < 0) {
+      st = x;
+    } else {
+      en = x;
+    }
+  }
+  qint64 const x = Commun(old + I[size_t(st)], oldsize - I[size_t(st)], nouv, reste);
+  qint64 const y = Commun(old + I[size_t(en)], oldsize - I[size_t(en)], nouv, reste);
+  return x > y ? Reponse{x, I[size_t(st)]} : Reponse{y, I[size_t(en)]};
+}
+
+// Every position in turn, then every third one: the statistic moves by one byte, and by jumps
+// shorter and longer than the match.
+void CompareAToutesLesPositions(QByteArray const& ancien, QByteArray const& nouveau) {
+  auto const* old = reinterpret_cast<unsigned char const*>(ancien.constData());
+  auto const* nouv = reinterpret_cast<unsigned char const*>(nouveau.constData());
+  qint64 const oldsize = ancien.size();
+  qint64 const newsize = nouveau.size();
+  std::vector<qint32> I(size_t(oldsize) + 1);
+  std::vector<qint32> V(size_t(oldsize) + 1);
+  qsufsort(I.data(), V.data(), old, qint32(oldsize));
+  for (qint64 pas : {1, 3}) {
+    RechercheCorrespondances recherche(I.data(), V.data(), old, oldsize, nouv, newsize);
+    ASSERT_TRUE(recherche.EstPrete());
+    for (qint64 scan = 0; scan < newsize; scan += pas) {
+      Reponse obtenu{0, 0};
+      obtenu.longueur = recherche.Cherche(scan, &obtenu.position);
+      Reponse const attendu = Reference(I, old, oldsize, nouv + scan, newsize - scan);
+      ASSERT_EQ(obtenu, attendu) << "at " << scan << " by " << pas;
+    }
+  }
+}
+
+void PrintTo(Reponse const& reponse, std::ostream* sortie) {
+  *sortie << reponse.longueur << " bytes at " << reponse.position;
+}
+
+TEST(RechercheCorrespondances, CommeLaRechercheParComparaisons) {
+  GenerateurContenus g(77);
+  struct Cas {
+    char const* quoi;
+    QByteArray ancien;
+    QByteArray nouveau;
+  };
+  QByteArray const aleatoire = g.Aleatoire(3000);
+  QByteArray const binaire = g.Binaire(4000);
+  QByteArray const deuxRuns = GenerateurContenus::DeuxRuns(700);
+  Cas const cas[] = {
+      {"empty old", "", "abc"},
+      {"one byte old", "a", "aab"},
+      {"one byte new", "abcabc", "c"},
+      {"random against its edit", aleatoire, g.ModifieCaParLa(aleatoire, 50)},
+      {"random against random", g.Aleatoire(1000), g.Aleatoire(1000)},
+      {"small alphabet", Periode("ab", 1) + g.Aleatoire(1500).replace('\0', 'a'), g.Aleatoire(900)},
+      {"binary-like with moved blocks", binaire, binaire.mid(1500) + binaire.left(1500)},
+      {"zeros against zeros and one more", QByteArray(1500, '\0'), QByteArray(1501, '\0')},
+      {"zeros against a run broken once", QByteArray(1200, '\0'), QByteArray(600, '\0') + '\1' + QByteArray(600, '\0')},
+      {"a run against another byte", QByteArray(800, 'x'), QByteArray(800, 'y')},
+      {"ab against ba", Periode("ab", 1200), Periode("ba", 1200) + 'a'},
+      {"short periods edited", g.Periodes(3000), g.ModifieCaParLa(g.Periodes(3000), 100)},
+      {"two runs against a rotation", deuxRuns, deuxRuns.mid(333) + deuxRuns.left(333) + 'D'},
+      {"two runs against one run", deuxRuns, QByteArray(1000, 'A') + 'C'},
+      {"new longer than old", "abcab", Periode("abcab", 400)},
+  };
+  for (Cas const& un : cas) {
+    SCOPED_TRACE(un.quoi);
+    CompareAToutesLesPositions(un.ancien, un.nouveau);
+  }
+}
+
+}  // namespace
