@@ -170,8 +170,8 @@ bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleM
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
   // The sort's type bits over all its levels take at most a quarter of a byte per old byte.
   qint64 const tri = 9 * (ancien + 1) + (ancien + 1) / 4;
-  // The LCP array and its tree of minima, beside the two arrays and the old file.
-  qint64 const parcours = 13 * (ancien + 1) + (ancien + 1) / 8 + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
+  qint64 const parcours =
+      9 * (ancien + 1) + RechercheCorrespondances::DonneMemoire(ancien) + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
   qint64 const compression = 4 * (nouveau + 1) + 2 * kMemoireCompresseurBz2;
   return std::max({tri, parcours, compression});
 }

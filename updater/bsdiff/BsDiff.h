@@ -18,9 +18,10 @@ int bsdiff_main(int argc, char** argv);
 
 // Peak memory in bytes that one bsdiff_main call takes for an old and a new file of these
 // sizes: the largest of the suffix sort (two 32-bit arrays, the old file and the type bits,
-// 9.25 bytes per old byte), the scan (the suffix array, its inverse and the 32-bit LCP array
-// with its tree of minima and the old file, 13.125 per old byte, plus the new file and the
-// difference and extra buffers, 3 per new byte, plus one bzip2 compressor's 7.6 MB) and the
+// 9.25 bytes per old byte), the scan (the suffix array, its inverse and the old file, 9 per
+// old byte, the search's LCP array with its tree and table of minima, from 4.1 to 5.6, plus
+// the new file and the difference and extra buffers, 3 per new byte, plus one bzip2
+// compressor's 7.6 MB) and the
 // compression (the two buffers and the extra block's compressed copy, 4 per new byte at worst,
 // plus two compressors).
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau);

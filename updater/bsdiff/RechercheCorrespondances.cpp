@@ -11,6 +11,7 @@
 #include "RechercheCorrespondances.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -20,6 +21,48 @@ constexpr int kBitsGroupe = 6;
 constexpr qint64 kTailleGroupe = qint64(1) << kBitsGroupe;
 // How far ahead the LCP pass asks for the entries it will read and write.
 constexpr qint64 kAvance = 16;
+// Bytes that the search by comparisons may compare, per byte of the two files: ordinary
+// files stay far below it; runs and short periods, where every comparison runs long, soon
+// reach it.
+constexpr qint64 kComparaisonsParOctet = 64;
+
+// Length of the common prefix of a and b, up to limite bytes, a word at a time.
+qint64 PrefixeCommun(unsigned char const* a, unsigned char const* b, qint64 limite) {
+  qint64 i = 0;
+  while (i + qint64(sizeof(quint64)) <= limite) {
+    quint64 x;
+    quint64 y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) { return i + __builtin_ctzll(x ^ y) / 8; }
+    i += qint64(sizeof(quint64));
+  }
+  while (i < limite && a[i] == b[i]) { i++; }
+  return i;
+}
+
+// The first y of [debut, fin] where estApres(y) holds, or fin + 1; estApres is false then true
+// along the range. The search gallops from debut, so that it costs the logarithm of the
+// distance to the answer.
+template <typename Predicat>
+qint64 Frontiere(qint64 debut, qint64 fin, Predicat const& estApres) {
+  qint64 gauche = debut - 1;
+  qint64 droite = debut;
+  for (qint64 pas = 1; droite <= fin && !estApres(droite); droite = debut - 1 + pas) {
+    gauche = droite;
+    pas *= 2;
+  }
+  droite = std::min(droite, fin + 1);
+  while (droite - gauche > 1) {
+    qint64 const milieu = gauche + (droite - gauche) / 2;
+    if (estApres(milieu)) {
+      droite = milieu;
+    } else {
+      gauche = milieu;
+    }
+  }
+  return droite;
+}
 
 }  // namespace
 
@@ -31,8 +74,24 @@ RechercheCorrespondances::RechercheCorrespondances(qint32 const* I, qint32 const
       oldsize(oldsize),
       nouv(nouv),
       newsize(newsize),
-      lcp(new (std::nothrow) quint32[size_t(oldsize) + 1]) {
-  if (!lcp) { return; }
+      lcp(new (std::nothrow) quint32[size_t(oldsize) + 1]),
+      budget(kComparaisonsParOctet * (oldsize + newsize + 1)) {}
+
+qint64 RechercheCorrespondances::DonneMemoire(qint64 oldsize) {
+  qint64 const entrees = oldsize + 1;
+  qint64 octets = qint64(sizeof(quint32)) * entrees;
+  for (qint64 taille = entrees; taille > kTailleGroupe; taille = (taille + kTailleGroupe - 1) / kTailleGroupe) {
+    octets += qint64(sizeof(quint32)) * ((taille + kTailleGroupe - 1) / kTailleGroupe);
+  }
+  qint64 const groupes = (entrees + kTailleGroupe - 1) / kTailleGroupe;
+  for (qint64 largeur = 1; largeur <= groupes; largeur *= 2) {
+    octets += qint64(sizeof(quint32)) * (groupes - largeur + 1);
+  }
+  return octets;
+}
+
+void RechercheCorrespondances::Construit() {
+  construit = true;
   // Kasai's algorithm: in text order, each suffix shares at least one byte less with its
   // predecessor in the sorted order than the suffix before it did.
   lcp[0] = 0;
@@ -67,6 +126,40 @@ RechercheCorrespondances::RechercheCorrespondances(qint32 const* I, qint32 const
     }
     minima.push_back(std::move(dessus));
   }
+
+  // A sparse table over the groups' minima: entry k of group g is the minimum of the 2^k
+  // groups from g on.
+  if (!minima.empty()) {
+    std::vector<quint32> const& groupes = minima[0];
+    qint64 const nombre = qint64(groupes.size());
+    table.push_back(groupes);
+    for (qint64 largeur = 2; largeur <= nombre; largeur *= 2) {
+      std::vector<quint32> const& dessous = table.back();
+      std::vector<quint32> niveau(size_t(nombre - largeur + 1));
+      for (qint64 g = 0; g < qint64(niveau.size()); g++) {
+        niveau[size_t(g)] = std::min(dessous[size_t(g)], dessous[size_t(g + largeur / 2)]);
+      }
+      table.push_back(std::move(niveau));
+    }
+  }
+}
+
+bool RechercheCorrespondances::EstAuMoins(qint64 debut, qint64 fin, qint64 seuil) const {
+  qint64 const premier = debut >> kBitsGroupe;
+  qint64 const dernier = fin >> kBitsGroupe;
+  if (dernier - premier >= 2) {
+    int const k = 63 - __builtin_clzll(quint64(dernier - premier - 1));
+    std::vector<quint32> const& niveau = table[size_t(k)];
+    if (std::min(niveau[size_t(premier + 1)], niveau[size_t(dernier - (qint64(1) << k))]) < seuil) { return false; }
+    for (qint64 y = debut; y < (premier + 1) * kTailleGroupe; y++) {
+      if (lcp[y] < seuil) { return false; }
+    }
+    debut = dernier * kTailleGroupe;
+  }
+  for (qint64 y = debut; y <= fin; y++) {
+    if (lcp[y] < seuil) { return false; }
+  }
+  return true;
 }
 
 qint64 RechercheCorrespondances::Descend(int niveau, qint64 k, qint64 seuil, bool dernier) const {
@@ -142,29 +235,13 @@ void RechercheCorrespondances::Avance(qint64 scan) {
       break;
     }
     int const octet = motif[profondeur];
-    qint64 gauche = bas;
-    qint64 droite = haut + 1;
-    while (gauche < droite) {
-      qint64 const milieu = gauche + (droite - gauche) / 2;
-      if (Cle(milieu, profondeur) < octet) {
-        gauche = milieu + 1;
-      } else {
-        droite = milieu;
-      }
-    }
-    qint64 const premier = gauche;
-    droite = haut + 1;
-    while (gauche < droite) {
-      qint64 const milieu = gauche + (droite - gauche) / 2;
-      if (Cle(milieu, profondeur) <= octet) {
-        gauche = milieu + 1;
-      } else {
-        droite = milieu;
-      }
-    }
-    if (premier == gauche) { break; }
+    qint64 const premier = Frontiere(bas, haut, [&](qint64 y) { return Cle(y, profondeur) >= octet; });
+    qint64 const apres = Cle(haut, profondeur) <= octet
+                             ? haut + 1
+                             : Frontiere(premier, haut, [&](qint64 y) { return Cle(y, profondeur) > octet; });
+    if (premier == apres) { break; }
     bas = premier;
-    haut = gauche - 1;
+    haut = apres - 1;
     profondeur++;
   }
   longueur = profondeur;
@@ -174,10 +251,47 @@ void RechercheCorrespondances::Avance(qint64 scan) {
 // and every neighbour between it and the interval shares its whole length with the next one.
 bool RechercheCorrespondances::EstPrefixe(qint64 x) const {
   qint64 const taille = oldsize - I[x];
-  return taille < longueur && PrecedentPlusPetit(bas, taille) <= x;
+  return taille < longueur && EstAuMoins(x + 1, bas, taille);
+}
+
+bool RechercheCorrespondances::ChercheParComparaisons(qint64 scan, qint64* pos, qint64* longueurTrouvee) {
+  unsigned char const* const motif = nouv + scan;
+  qint64 const reste = newsize - scan;
+  // The common prefix with the suffix of rank x over the shorter length, or -1 once the budget
+  // is spent.
+  auto const commun = [&](qint64 x) -> qint64 {
+    qint64 const longueurMax = std::min(oldsize - I[x], reste);
+    qint64 const limite = std::min(longueurMax, budget);
+    qint64 const l = PrefixeCommun(old + I[x], motif, limite);
+    budget -= l + 1;
+    return l < limite || limite == longueurMax ? l : -1;
+  };
+  qint64 st = 0;
+  qint64 en = oldsize;
+  while (en - st >= 2) {
+    qint64 const x = st + (en - st) / 2;
+    qint64 const l = commun(x);
+    if (l < 0) { return false; }
+    if (l < std::min(oldsize - I[x], reste) && old[I[x] + l] < motif[l]) {
+      st = x;
+    } else {
+      en = x;
+    }
+  }
+  qint64 const x = commun(st);
+  qint64 const y = commun(en);
+  if (x < 0 || y < 0) { return false; }
+  *pos = x > y ? I[st] : I[en];
+  *longueurTrouvee = std::max(x, y);
+  return true;
 }
 
 qint64 RechercheCorrespondances::Cherche(qint64 scan, qint64* pos) {
+  if (!construit) {
+    qint64 longueurTrouvee = 0;
+    if (ChercheParComparaisons(scan, pos, &longueurTrouvee)) { return longueurTrouvee; }
+    Construit();
+  }
   Avance(scan);
   unsigned char const* const motif = nouv + scan;
   qint64 const reste = newsize - scan;

@@ -441,6 +441,17 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Table, EchecTest, ::testing::ValuesIn(kEchecs),
                          [](::testing::TestParamInfo<Echec> const& info) { return std::string(info.param.nom); });
 
+TEST_F(ApplicationTest, DeletionsAlreadyDoneAndFoldersThatExistDoNotStopTheUpdate) {
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
+  ASSERT_TRUE(QFile::remove(kProduit + "/Ressources/obsolete.txt"));
+  ASSERT_TRUE(QDir(kProduit + "/vieux").removeRecursively());
+  ASSERT_TRUE(QDir().mkpath(kProduit + "/vide"));
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  EXPECT_EQ(Lance(travail), 0) << QString(travail.DonneMessage()).toStdString();
+  EXPECT_EQ(DecritArbre(kProduit), DecritArbre(kNouveau));
+}
+
 TEST_F(ApplicationTest, TotalsOf2GiBOrMoreAreScaledToFitTheProgressBar) {
   ASSERT_NO_FATAL_FAILURE(CreeArbres());
   ASSERT_NO_FATAL_FAILURE(Genere({}, {}));

@@ -100,7 +100,8 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
 // The buckets of every level come from the lent work space, or from the heap where it is too
 // small: the order is the same.
 TEST(BsDiffTri, MemeOrdreQuelQueSoitLEspaceDeTravail) {
-  QByteArray const texte = Periode("abaababaab", 5000) + GenerateurContenus(5).Aleatoire(3000, 3) + Periode("abaababaab", 5000);
+  QByteArray const texte =
+      Periode("abaababaab", 5000) + GenerateurContenus(5).Aleatoire(3000, 3) + Periode("abaababaab", 5000);
   auto const* octets = reinterpret_cast<unsigned char const*>(texte.constData());
   auto const n = qint32(texte.size());
   std::vector<qint32> reference(size_t(n) + 1);

@@ -98,9 +98,13 @@ TEST(RechercheCorrespondances, CommeLaRechercheParComparaisons) {
       {"two runs against one run", deuxRuns, QByteArray(1000, 'A') + 'C'},
       {"new longer than old", "abcab", Periode("abcab", 400)},
   };
+  // Bytes are compared while that stays cheap: a long run in front of both files spends the
+  // budget at once, so that the rest is searched through the prefix lengths.
+  QByteArray const run(4096, '\0');
   for (Cas const& un : cas) {
     SCOPED_TRACE(un.quoi);
     CompareAToutesLesPositions(un.ancien, un.nouveau);
+    CompareAToutesLesPositions(run + un.ancien, run + un.nouveau);
   }
 }
 
