@@ -22,6 +22,7 @@
 #include "ApplicateurMiseAJour.h"
 #include "ApplicateurMiseAJourFenetreLicence.h"
 #include "ApplicateurMiseAJourFenetreProgression.h"
+#include "ModeApplication.h"
 #include "OutilsApplicationTest.h"
 #include "OutilsTestsNoyau.h"
 #include "RoutinesGeneralesQt.h"
@@ -407,6 +408,19 @@ TEST_F(SequenceTest, FichierAbsentFinitAvecLeStatut1) {
   PrepareMiseAJour();
   QFile::remove(miseAJour);
   EXPECT_EQ(Applique({}), 1);
+}
+
+TEST(ModeApplication, TraductionAbsenteMontreUnAvertissementEtLaSuiteContinue) {
+  Scenario scenario({Alerte(Boite{QStringLiteral("Impossible de charger le fichier de traduction pour les dialogues."),
+                                  QString(),
+                                  QMessageBox::Warning,
+                                  TitreParDefaut(),
+                                  {QStringLiteral("OK")}},
+                            QStringLiteral("OK"))});
+  ModeApplication::PrepareInterface(QStringLiteral(":/fichiers/absent.qm"));
+  EXPECT_EQ(scenario.Faites(), 1u);
+  EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
 }  // namespace

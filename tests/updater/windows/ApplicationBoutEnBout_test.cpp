@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -328,6 +329,33 @@ TEST_F(ApplicationBoutEnBoutTest, DISABLED_AnnulerDansLaFenetreDeProgression) {
                 .statut,
             0);
   EXPECT_EQ(DecritArbre(produit), Ancien());
+}
+
+// The dispatch reads the argument list once Qt has taken its own options out of it.
+TEST_F(ApplicationBoutEnBoutTest, LesOptionsDeQtNeComptentPasDansLaLigneDeCommande) {
+  struct Cas {
+    QStringList arguments;
+    int statut;
+  };
+  QSettings(racine.filePath("description.ini"), QSettings::IniFormat)
+      .setValue("MAJ/Controle", racine.filePath("autre.controle"));
+  for (Cas const& cas : {Cas{{"-platform", "offscreen", "-g", racine.filePath("description.ini")}, 0},
+                         Cas{{"-g", racine.filePath("description.ini"), "de plus"}, 0}, Cas{{"-style", "fusion"}, 1}}) {
+    QFile::remove(racine.filePath("autre.controle"));
+    QProcess programme;
+    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+    environnement.insert("QT_QPA_PLATFORM", "offscreen");
+    environnement.insert("TMPDIR", racine.path());
+    programme.setProcessEnvironment(environnement);
+    programme.setStandardOutputFile(QProcess::nullDevice());
+    programme.start(TARNEL_PROGRAMME, cas.arguments);
+    ASSERT_TRUE(programme.waitForFinished(kDelaiProgrammeMs));
+    EXPECT_EQ(programme.exitCode(), cas.statut) << cas.arguments.join(' ').toStdString();
+    // "-style" taken as an update file's name would end with this.
+    EXPECT_FALSE(programme.readAllStandardError().contains("Erreur 305")) << cas.arguments.join(' ').toStdString();
+    EXPECT_EQ(QFile::exists(racine.filePath("autre.controle")), cas.statut == 0)
+        << cas.arguments.join(' ').toStdString();
+  }
 }
 
 }  // namespace
