@@ -24,6 +24,7 @@
 #include "ApplicateurMiseAJourFenetreProgression.h"
 #include "ModeApplication.h"
 #include "OutilsApplicationTest.h"
+#include "OutilsMiseAJourExemple.h"
 #include "OutilsTestsNoyau.h"
 #include "RoutinesGeneralesQt.h"
 
@@ -259,12 +260,7 @@ class SequenceTest : public testing::Test {
 
   // Generates and packages the update; a pre-script may hold the work until it is released.
   void PrepareMiseAJour(QString const& scriptPre = QString()) {
-    FichiersMiseAJour fichiers;
-    GenereMiseAJour(kExemples + "/ancien", kExemples + "/nouveau", racine.path(), scriptPre, kExemples + "/post.sh",
-                    fichiers);
-    ASSERT_EQ(Execute(QStringLiteral(TARNEL_SOURCE_DIR "/tools/package-update"),
-                      {racine.filePath("maj.controle"), racine.filePath("maj.donnees"), miseAJour}),
-              0);
+    PrepareMiseAJourExemple(racine.path(), scriptPre, miseAJour);
     RemetsControleur();
     TraitementsCommun::Detruis();
     TraitementsCommun::Instance()->repertoireCalvoria = UniChaine(produit);
