@@ -447,6 +447,25 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
 INSTANTIATE_TEST_SUITE_P(Table, EchecTest, ::testing::ValuesIn(kEchecs),
                          [](::testing::TestParamInfo<Echec> const& info) { return std::string(info.param.nom); });
 
+TEST_F(ApplicationTest, ACancelAfterTheLastActionIsNotActedUpon) {
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  // The post-script waits, once started, for the test to have asked to stop.
+  ASSERT_NO_FATAL_FAILURE(Genere({},
+                                 "#!/bin/sh\ntouch /tmp/essai/post-commence\n"
+                                 "while [ ! -e /tmp/essai/post-reprise ]; do sleep 0.01; done\n"));
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  PrepareDossiers(kProduit);
+  travail.start();
+  while (!QFileInfo::exists(kBase + "/post-commence")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  travail.PriseAnnuleMiseAJour();
+  EcrisFichier(kBase + "/post-reprise", "");
+  travail.wait();
+  EXPECT_EQ(travail.DonneCodeResultat(), 0);
+  EXPECT_EQ(DecritArbre(kProduit), DecritArbre(kNouveau));
+}
+
 TEST_F(ApplicationTest, DeletionsAlreadyDoneAndFoldersThatExistDoNotStopTheUpdate) {
   ASSERT_NO_FATAL_FAILURE(CreeArbres());
   ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
