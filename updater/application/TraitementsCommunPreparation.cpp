@@ -21,16 +21,18 @@ namespace {
 // The programs folder that the first alert suggests is the one of the build's own word size.
 constexpr bool kConstruitEn32Bits = sizeof(void*) == 4;
 QString const kInvitePremiere = kConstruitEn32Bits
-                                    ? QStringLiteral("Veuillez indiquer l'emplacement de l'exécutable de Calvoria (%1).\n\n"
-                                                     "Emplacement Suggéré: /opt/Quenor/Calvoria8/Programmes32/Calvoria8")
-                                    : QStringLiteral("Veuillez indiquer l'emplacement de l'exécutable de Calvoria (%1).\n\n"
-                                                     "Emplacement Suggéré: /opt/Quenor/Calvoria8/Programmes64/Calvoria8");
+                                    ? QStringLiteral(
+                                          "Veuillez indiquer l'emplacement de l'exécutable de Calvoria (%1).\n\n"
+                                          "Emplacement Suggéré: /opt/Quenor/Calvoria8/Programmes32/Calvoria8")
+                                    : QStringLiteral(
+                                          "Veuillez indiquer l'emplacement de l'exécutable de Calvoria (%1).\n\n"
+                                          "Emplacement Suggéré: /opt/Quenor/Calvoria8/Programmes64/Calvoria8");
 QString const kTitreDialogue = QStringLiteral("Veuillez indiquer l'emplacement de l'exécutable de Calvoria (%1)");
 QString const kDossierDepart = QStringLiteral("/");
 QString const kFiltre = QStringLiteral("Fichier Calvoria8");
-QString const kInviteErreur =
-    QStringLiteral("Vous n'avez pas indiqué l'emplacement du fichier. Veuillez indiquer l'emplacement de "
-                   "l'exécutable de Calvoria.\n\nEmplacement Suggéré: /opt/Quenor/Calvoria8/Programmes64/Calvoria8");
+QString const kInviteErreur = QStringLiteral(
+    "Vous n'avez pas indiqué l'emplacement du fichier. Veuillez indiquer l'emplacement de "
+    "l'exécutable de Calvoria.\n\nEmplacement Suggéré: /opt/Quenor/Calvoria8/Programmes64/Calvoria8");
 QString const kFinBin = QStringLiteral("Calvoria8.bin");
 QString const kFin = QStringLiteral("Calvoria8");
 QString const kAJour = QStringLiteral("La version de Calvoria installée sur le disque dur est maintenant à jour.");

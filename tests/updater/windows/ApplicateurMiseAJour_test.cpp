@@ -265,8 +265,8 @@ class SequenceTest : public testing::Test {
                       {racine.filePath("maj.controle"), racine.filePath("maj.donnees"), miseAJour}),
               0);
     RemetsControleur();
+    // The preparation finds the product through the user configuration.
     TraitementsCommun::Detruis();
-    TraitementsCommun::Instance()->repertoireCalvoria = UniChaine(produit);
   }
 
   // Runs the applying mode on the update file as the program's entry does, answering each
