@@ -238,6 +238,17 @@ TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireRelanceParLeDemandeurDuBur
   EXPECT_EQ(DecritArbre(produit), Ancien());
 }
 
+TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireSansFichierNeLanceRien) {
+  QString const journal = ordinaire.filePath("journal");
+  AjouteDemandeurFactice(ordinaire.filePath("bin"), journal);
+  Issue const issue =
+      Lance({"setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups"},
+            ProgrammeOrdinaire(), {}, {}, ordinaire.path(), ordinaire.filePath("bin") + ":/usr/bin:/bin");
+  EXPECT_EQ(issue.statut, 1);
+  // Neither the credential drop nor a launch.
+  EXPECT_FALSE(QFile::exists(journal));
+}
+
 TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireSansDemandeurMontreLAlerte) {
   EXPECT_EQ(LanceEnUtilisateur(miseAJour, "/usr/bin:/bin", {{kTitreParDefaut, {"Return"}, "permissions"}}).statut, 1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
