@@ -164,9 +164,9 @@ class ApplicationBoutEnBoutTest : public testing::Test {
 
   // As the ordinary user, with the search path given, from a folder of its own: a copy of
   // the program there, as the build folder may be closed to other users.
-  Issue LanceEnUtilisateur(QString const& fichier, QString const& chemin, std::vector<Etape> const& etapes) {
+  Issue LanceEnUtilisateur(QStringList const& arguments, QString const& chemin, std::vector<Etape> const& etapes) {
     return Lance({"setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups"},
-                 ProgrammeOrdinaire(), {fichier}, etapes, ordinaire.path(), chemin);
+                 ProgrammeOrdinaire(), arguments, etapes, ordinaire.path(), chemin);
   }
   QString ProgrammeOrdinaire() const { return ordinaire.filePath("tarnel"); }
 
@@ -236,7 +236,7 @@ TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireRelanceParLeDemandeurDuBur
   QString const relatif = QStringLiteral("mes mises à jour/l'essai \"$(id)\" `id`.maj");
   ASSERT_TRUE(QDir().mkpath(ordinaire.filePath("mes mises à jour")));
   ASSERT_TRUE(QFile::copy(miseAJour, ordinaire.filePath(relatif)));
-  Issue const issue = LanceEnUtilisateur(relatif, ordinaire.filePath("bin") + ":/usr/bin:/bin", {});
+  Issue const issue = LanceEnUtilisateur({relatif}, ordinaire.filePath("bin") + ":/usr/bin:/bin", {});
   EXPECT_EQ(issue.statut, 0) << issue.erreurs.toStdString();
   // The launch is not waited for: its record comes once the stub has run.
   ASSERT_TRUE(OutilsTestsNoyau::AttendsLignes(journal, 9));
@@ -251,8 +251,17 @@ TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireRelanceParLeDemandeurDuBur
   EXPECT_EQ(DecritArbre(produit), Ancien());
 }
 
+TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireSansFichierNeLanceRien) {
+  QString const journal = ordinaire.filePath("journal");
+  AjouteDemandeurFactice(ordinaire.filePath("bin"), journal);
+  Issue const issue = LanceEnUtilisateur({}, ordinaire.filePath("bin") + ":/usr/bin:/bin", {});
+  EXPECT_EQ(issue.statut, 1);
+  // Neither the credential drop nor a launch.
+  EXPECT_FALSE(QFile::exists(journal));
+}
+
 TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireSansDemandeurMontreLAlerte) {
-  EXPECT_EQ(LanceEnUtilisateur(miseAJour, "/usr/bin:/bin", {{kTitreParDefaut, {"Return"}, "permissions"}}).statut, 1);
+  EXPECT_EQ(LanceEnUtilisateur({miseAJour}, "/usr/bin:/bin", {{kTitreParDefaut, {"Return"}, "permissions"}}).statut, 1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
 }
 
