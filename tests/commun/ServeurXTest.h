@@ -35,6 +35,8 @@ class ServeurXTest {
     xvfb.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0",
                        QString("%1x%2x24").arg(taille.width()).arg(taille.height())});
     xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    // Nobody reads the messages: a full pipe would stop the server.
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
     MeurtAvecLeTest(xvfb);
     xvfb.start();
     if (!xvfb.waitForStarted(kDelaiDemarrageMs)) {
@@ -158,6 +160,8 @@ class ServeurXTest {
   // window (_NET_SUPPORTING_WM_CHECK), so that the next client is managed.
   bool DemarreGestionnaire() {
     gestionnaire.setProcessEnvironment(DonneEnvironnement());
+    gestionnaire.setStandardOutputFile(QProcess::nullDevice());
+    gestionnaire.setStandardErrorFile(QProcess::nullDevice());
     MeurtAvecLeTest(gestionnaire);
     gestionnaire.start("openbox", {"--sm-disable"});
     if (!gestionnaire.waitForStarted(kDelaiDemarrageMs)) {

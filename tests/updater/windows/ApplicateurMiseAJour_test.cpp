@@ -22,7 +22,9 @@
 #include "ApplicateurMiseAJour.h"
 #include "ApplicateurMiseAJourFenetreLicence.h"
 #include "ApplicateurMiseAJourFenetreProgression.h"
+#include "ModeApplication.h"
 #include "OutilsApplicationTest.h"
+#include "OutilsMiseAJourExemple.h"
 #include "OutilsTestsNoyau.h"
 #include "RoutinesGeneralesQt.h"
 
@@ -258,12 +260,7 @@ class SequenceTest : public testing::Test {
 
   // Generates and packages the update; a pre-script may hold the work until it is released.
   void PrepareMiseAJour(QString const& scriptPre = QString()) {
-    FichiersMiseAJour fichiers;
-    GenereMiseAJour(kExemples + "/ancien", kExemples + "/nouveau", racine.path(), scriptPre, kExemples + "/post.sh",
-                    fichiers);
-    ASSERT_EQ(Execute(QStringLiteral(TARNEL_SOURCE_DIR "/tools/package-update"),
-                      {racine.filePath("maj.controle"), racine.filePath("maj.donnees"), miseAJour}),
-              0);
+    PrepareMiseAJourExemple(racine.path(), scriptPre, miseAJour);
     RemetsControleur();
     TraitementsCommun::Detruis();
     TraitementsCommun::Instance()->repertoireCalvoria = UniChaine(produit);
@@ -407,6 +404,19 @@ TEST_F(SequenceTest, FichierAbsentFinitAvecLeStatut1) {
   PrepareMiseAJour();
   QFile::remove(miseAJour);
   EXPECT_EQ(Applique({}), 1);
+}
+
+TEST(ModeApplication, TraductionAbsenteMontreUnAvertissementEtLaSuiteContinue) {
+  Scenario scenario({Alerte(Boite{QStringLiteral("Impossible de charger le fichier de traduction pour les dialogues."),
+                                  QString(),
+                                  QMessageBox::Warning,
+                                  TitreParDefaut(),
+                                  {QStringLiteral("OK")}},
+                            QStringLiteral("OK"))});
+  ModeApplication::PrepareInterface(QStringLiteral(":/fichiers/absent.qm"));
+  EXPECT_EQ(scenario.Faites(), 1u);
+  EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
 
 }  // namespace
