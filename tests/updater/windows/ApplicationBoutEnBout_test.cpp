@@ -151,9 +151,10 @@ class ApplicationBoutEnBoutTest : public testing::Test {
 
   // As the ordinary user, with the search path given, from a folder of its own: a copy of
   // the program there, as the build folder may be closed to other users.
-  Issue LanceEnUtilisateur(QStringList const& arguments, QString const& chemin, std::vector<Etape> const& etapes) {
+  Issue LanceEnUtilisateur(QStringList const& arguments, QString const& chemin, std::vector<Etape> const& etapes,
+                           QString const& programme = QString()) {
     return Lance({"setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups"},
-                 ProgrammeOrdinaire(), arguments, etapes, ordinaire.path(), chemin);
+                 programme.isEmpty() ? ProgrammeOrdinaire() : programme, arguments, etapes, ordinaire.path(), chemin);
   }
   QString ProgrammeOrdinaire() const { return ordinaire.filePath("tarnel"); }
 
@@ -223,7 +224,9 @@ TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireRelanceParLeDemandeurDuBur
   QString const relatif = QStringLiteral("mes mises à jour/l'essai \"$(id)\" `id`.maj");
   ASSERT_TRUE(QDir().mkpath(ordinaire.filePath("mes mises à jour")));
   ASSERT_TRUE(QFile::copy(miseAJour, ordinaire.filePath(relatif)));
-  Issue const issue = LanceEnUtilisateur({relatif}, ordinaire.filePath("bin") + ":/usr/bin:/bin", {});
+  // Started by name through the search path, as a link: the restart names the program itself.
+  CreeLien(ProgrammeOrdinaire(), ordinaire.filePath("bin/calvoria-maj"));
+  Issue const issue = LanceEnUtilisateur({relatif}, ordinaire.filePath("bin") + ":/usr/bin:/bin", {}, "calvoria-maj");
   EXPECT_EQ(issue.statut, 0) << issue.erreurs.toStdString();
   // The launch is not waited for: its record comes once the stub has run.
   ASSERT_TRUE(OutilsTestsNoyau::AttendsLignes(journal, 9));
