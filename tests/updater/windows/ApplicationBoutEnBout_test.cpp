@@ -40,7 +40,9 @@ char const kUtilisateurOrdinaire[] = "65534";
 // that missing folders can be made without touching the machine's own.
 char const kMontage[] = R"(set -e
 r=$1
-shift
+source=$2
+binaire=$3
+shift 3
 mount --make-rprivate /
 mount --bind "$r/opt" /opt
 for d in usr/share etc; do
@@ -51,7 +53,18 @@ mkdir -p /usr/share/applications /usr/share/icons /etc/xdg
 mount --bind "$r/applications" /usr/share/applications
 mount --bind "$r/icones" /usr/share/icons
 mount --bind "$r/xdg" /etc/xdg
+# The trees stay visible where they stood, even under /tmp: bound back from descriptors
+# opened before /tmp was covered.
+garde() {
+  case $2 in
+  /tmp/*) mkdir -p "$2" && mount --no-canonicalize --rbind "/proc/self/fd/$1" "$2" ;;
+  esac
+}
+exec 3<"$source" 4<"$binaire"
 mount --bind "$r/tmp" /tmp
+garde 3 "$source"
+garde 4 "$binaire"
+exec 3<&- 4<&-
 exec "$@"
 )";
 
@@ -145,8 +158,8 @@ class ApplicationBoutEnBoutTest : public testing::Test {
 
   // As root in the private namespace; the launcher and its shell become the program.
   Issue LanceEnRoot(std::vector<Etape> const& etapes) {
-    return Lance({"unshare", "-m", "sh", "-c", kMontage, "sh", racine.path()}, TARNEL_PROGRAMME, {miseAJour}, etapes,
-                 racine.path());
+    return Lance({"unshare", "-m", "sh", "-c", kMontage, "sh", racine.path(), TARNEL_SOURCE_DIR, TARNEL_BINARY_DIR},
+                 TARNEL_PROGRAMME, {miseAJour}, etapes, racine.path());
   }
 
   // As the ordinary user, with the search path given, from a folder of its own: a copy of
