@@ -135,6 +135,16 @@ TEST_F(TexteRiche, RetourALaLigneAvecLaSourceSurLaMemeLigne) {
   EXPECT_LT(Encre(image).bottom(), 2 * h + Mesure().descent() + 1);
 }
 
+TEST_F(TexteRiche, SecondeLigneSansPlaceArreteLeTexte) {
+  int const largeur = 120;
+  QString const source = "Un nom de source bien trop long pour la ligne";
+  ASSERT_GT(Mesure(italique).horizontalAdvance(kPrefixeSource + source), largeur);
+  QString const texte = "Heureux les doux car ils hériteront";
+  // Once the wrap leaves no room, not even the passage's diamond is drawn.
+  EXPECT_EQ(Dessine(texte + "<pn></pn> encore", source, largeur), Dessine(texte, source, largeur));
+  EXPECT_NE(Dessine("Heureux<pn></pn>", source, largeur), Dessine("Heureux", source, largeur));
+}
+
 TEST_F(TexteRiche, MotTropLargeCommenceLaSecondeLigne) {
   int const largeur = 80;
   QImage const image = Dessine("Anticonstitutionnellement", QString(), largeur);
