@@ -182,6 +182,7 @@ void BM_SuppressionAncienProduit(benchmark::State& etat) {
 // Every patch and creation of the update applied alone, each to a new file.
 void BM_PatchsSeuls(benchmark::State& etat) {
   Banc& banc = DonneBanc();
+  RemetsProduit(banc);
   ControleurMiseAJour* const controleur = ControleurMiseAJour::Instance();
   QTemporaryDir sorties;
   std::atomic<bool> const jamais = false;

@@ -76,8 +76,8 @@ constexpr std::uint64_t kAucuneCorrespondance = static_cast<std::uint64_t>(-1);
 
 // The ligature walk from the start of both stretches: how many text units the whole motif
 // matched, or kAucuneCorrespondance.
-std::uint64_t MarcheLigatures(unsigned short const* texte, std::uint64_t longueur, unsigned short const* motif,
-                              std::uint64_t longueurMotif, unsigned int options) {
+std::uint64_t ContientMalgrayLigature(unsigned short const* texte, std::uint64_t longueur, unsigned short const* motif,
+                                      std::uint64_t longueurMotif, unsigned int options) {
   std::uint64_t i = 0;
   std::uint64_t k = 0;
   while (k < longueurMotif && i < longueur) {
@@ -98,8 +98,8 @@ std::uint64_t MarcheLigatures(unsigned short const* texte, std::uint64_t longueu
 }
 
 // The same walk backwards from the ends of both stretches.
-bool MarcheLigaturesArriere(unsigned short const* texte, std::uint64_t longueur, unsigned short const* motif,
-                            std::uint64_t longueurMotif, unsigned int options) {
+bool TermineParMalgrayLigature(unsigned short const* texte, std::uint64_t longueur, unsigned short const* motif,
+                               std::uint64_t longueurMotif, unsigned int options) {
   std::uint64_t i = longueur;
   std::uint64_t k = longueurMotif;
   while (k > 0 && i > 0) {
@@ -119,7 +119,7 @@ bool MarcheLigaturesArriere(unsigned short const* texte, std::uint64_t longueur,
   return k == 0;
 }
 
-bool SegmentsEgaux(unsigned short const* a, unsigned short const* b, std::uint64_t n, unsigned int options) {
+bool UniCarPtrEgalOption(unsigned short const* a, unsigned short const* b, std::uint64_t n, unsigned int options) {
   if (options == 0) {
     return n == 0 || std::memcmp(a, b, n * sizeof(unsigned short)) == 0;
   }
@@ -684,12 +684,13 @@ std::uint64_t ChaineN::CouvreAuDebut(ChaineN const& motif, unsigned int options,
   }
   unsigned short const* const texte = Unites() ? Unites() + debut : nullptr;
   if (options & kIgnoreLigatures) {
-    return MarcheLigatures(texte, longueur - debut, motif.Unites(), motif.Longueur(), options);
+    return ContientMalgrayLigature(texte, longueur - debut, motif.Unites(), motif.Longueur(), options);
   }
   if (motif.Longueur() > longueur - debut) {
     return kAucuneCorrespondance;
   }
-  return SegmentsEgaux(texte, motif.Unites(), motif.Longueur(), options) ? motif.Longueur() : kAucuneCorrespondance;
+  return UniCarPtrEgalOption(texte, motif.Unites(), motif.Longueur(), options) ? motif.Longueur()
+                                                                               : kAucuneCorrespondance;
 }
 
 bool ChaineN::Cherche(ChaineN const& motif, std::uint64_t debut, unsigned int options, std::uint64_t& position,
@@ -706,9 +707,9 @@ bool ChaineN::Cherche(ChaineN const& motif, std::uint64_t debut, unsigned int op
 
 bool ChaineN::Egal(ChaineN const& autre, unsigned int options) const {
   if (options & kIgnoreLigatures) {
-    return MarcheLigatures(Unites(), Longueur(), autre.Unites(), autre.Longueur(), options) == Longueur();
+    return ContientMalgrayLigature(Unites(), Longueur(), autre.Unites(), autre.Longueur(), options) == Longueur();
   }
-  return Longueur() == autre.Longueur() && SegmentsEgaux(Unites(), autre.Unites(), Longueur(), options);
+  return Longueur() == autre.Longueur() && UniCarPtrEgalOption(Unites(), autre.Unites(), Longueur(), options);
 }
 
 bool ChaineN::CommencePar(ChaineN const& motif, unsigned int options, unsigned long debut) const {
@@ -717,10 +718,10 @@ bool ChaineN::CommencePar(ChaineN const& motif, unsigned int options, unsigned l
 
 bool ChaineN::TerminePar(ChaineN const& motif, unsigned int options) const {
   if (options & kIgnoreLigatures) {
-    return MarcheLigaturesArriere(Unites(), Longueur(), motif.Unites(), motif.Longueur(), options);
+    return TermineParMalgrayLigature(Unites(), Longueur(), motif.Unites(), motif.Longueur(), options);
   }
   return motif.Longueur() <= Longueur() &&
-         SegmentsEgaux(Unites() + (Longueur() - motif.Longueur()), motif.Unites(), motif.Longueur(), options);
+         UniCarPtrEgalOption(Unites() + (Longueur() - motif.Longueur()), motif.Unites(), motif.Longueur(), options);
 }
 
 bool ChaineN::Contient(ChaineN const& motif, unsigned long* position, unsigned long debut, unsigned int options) const {

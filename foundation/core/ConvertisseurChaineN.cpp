@@ -38,20 +38,16 @@ unsigned short DecodeUTF8(unsigned char const* octets, unsigned long longueur) {
 }
 
 // Created once; a thread that loses the race to create one deletes its own.
-struct Convertisseurs {
-  std::atomic<ConvertisseurChaineN*> utf8{nullptr};
-  std::atomic<ConvertisseurChaineN*> utf16be{nullptr};
-  std::atomic<ConvertisseurChaineN*> utf16le{nullptr};
-  std::atomic<ConvertisseurChaineN*> macRoman{nullptr};
-  std::atomic<ConvertisseurChaineN*> winLatin1{nullptr};
-  std::atomic<ConvertisseurChaineN*> latin9{nullptr};
-  std::atomic<ConvertisseurChaineN*> dos{nullptr};
-};
-
-Convertisseurs gConvertisseurs;
+std::atomic<ConvertisseurChaineN*> kConvertisseurChaineNUTF8{nullptr};
+std::atomic<ConvertisseurChaineN*> kConvertisseurChaineNUTF16LE{nullptr};
+std::atomic<ConvertisseurChaineN*> kConvertisseurChaineNUTF16BE{nullptr};
+std::atomic<ConvertisseurChaineN*> kConvertisseurChaineNMacRoman{nullptr};
+std::atomic<ConvertisseurChaineN*> kConvertisseurChaineNWinLatin1{nullptr};
+std::atomic<ConvertisseurChaineN*> kConvertisseurChaineNLatin9{nullptr};
+std::atomic<ConvertisseurChaineN*> kConvertisseurChaineNDOS{nullptr};
 
 template <typename Type>
-ConvertisseurChaineN const& Donne(std::atomic<ConvertisseurChaineN*>& place) {
+ConvertisseurChaineN const& DonneOuCree(std::atomic<ConvertisseurChaineN*>& place) {
   ConvertisseurChaineN* existant = place.load(std::memory_order_acquire);
   if (existant) {
     return *existant;
@@ -69,26 +65,26 @@ ConvertisseurChaineN const& Donne(std::atomic<ConvertisseurChaineN*>& place) {
 ConvertisseurChaineN const& ConvertisseurPourCodage(ChaineN::eCodage codage) {
   switch (codage) {
     case ChaineN::kCodageLatin9:
-      return Donne<ConvertisseurChaineNLatin9>(gConvertisseurs.latin9);
+      return DonneOuCree<ConvertisseurChaineNLatin9>(kConvertisseurChaineNLatin9);
     case ChaineN::kCodageWinLatin1:
-      return Donne<ConvertisseurChaineNWinLatin1>(gConvertisseurs.winLatin1);
+      return DonneOuCree<ConvertisseurChaineNWinLatin1>(kConvertisseurChaineNWinLatin1);
     case ChaineN::kCodageDOS:
-      return Donne<ConvertisseurChaineNDOS>(gConvertisseurs.dos);
+      return DonneOuCree<ConvertisseurChaineNDOS>(kConvertisseurChaineNDOS);
     case ChaineN::kCodageUTF8:
-      return Donne<ConvertisseurChaineNUTF8>(gConvertisseurs.utf8);
+      return DonneOuCree<ConvertisseurChaineNUTF8>(kConvertisseurChaineNUTF8);
     case ChaineN::kCodageUTF16LE:
-      return Donne<ConvertisseurChaineNUTF16LE>(gConvertisseurs.utf16le);
+      return DonneOuCree<ConvertisseurChaineNUTF16LE>(kConvertisseurChaineNUTF16LE);
     case ChaineN::kCodageUTF16BE:
-      return Donne<ConvertisseurChaineNUTF16BE>(gConvertisseurs.utf16be);
+      return DonneOuCree<ConvertisseurChaineNUTF16BE>(kConvertisseurChaineNUTF16BE);
     default:
-      return Donne<ConvertisseurChaineNMacRoman>(gConvertisseurs.macRoman);
+      return DonneOuCree<ConvertisseurChaineNMacRoman>(kConvertisseurChaineNMacRoman);
   }
 }
 
 void ChaineN::LibereConvertisseurPourCodage() {
-  for (auto* place :
-       {&gConvertisseurs.utf8, &gConvertisseurs.utf16be, &gConvertisseurs.utf16le, &gConvertisseurs.macRoman,
-        &gConvertisseurs.winLatin1, &gConvertisseurs.latin9, &gConvertisseurs.dos}) {
+  for (auto* place : {&kConvertisseurChaineNUTF8, &kConvertisseurChaineNUTF16BE, &kConvertisseurChaineNUTF16LE,
+                      &kConvertisseurChaineNMacRoman, &kConvertisseurChaineNWinLatin1, &kConvertisseurChaineNLatin9,
+                      &kConvertisseurChaineNDOS}) {
     delete place->exchange(nullptr);
   }
 }

@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <QThread>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 // Xlib after Qt: its macros (Bool, Status, None) would break Qt's headers. Include this
 // header after the Qt headers of the test too.
 #include <X11/Xatom.h>
@@ -31,6 +35,9 @@ class ServeurXTest {
     xvfb.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0",
                        QString("%1x%2x24").arg(taille.width()).arg(taille.height())});
     xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    // Nobody reads the messages: a full pipe would stop the server.
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
+    MeurtAvecLeTest(xvfb);
     xvfb.start();
     if (!xvfb.waitForStarted(kDelaiDemarrageMs)) {
       return;
@@ -153,6 +160,9 @@ class ServeurXTest {
   // window (_NET_SUPPORTING_WM_CHECK), so that the next client is managed.
   bool DemarreGestionnaire() {
     gestionnaire.setProcessEnvironment(DonneEnvironnement());
+    gestionnaire.setStandardOutputFile(QProcess::nullDevice());
+    gestionnaire.setStandardErrorFile(QProcess::nullDevice());
+    MeurtAvecLeTest(gestionnaire);
     gestionnaire.start("openbox", {"--sm-disable"});
     if (!gestionnaire.waitForStarted(kDelaiDemarrageMs)) {
       return false;
@@ -183,6 +193,11 @@ class ServeurXTest {
     }
     XCloseDisplay(display);
     return annonce;
+  }
+
+  // A test that crashes leaves no server behind on the shared machine.
+  static void MeurtAvecLeTest(QProcess& processus) {
+    processus.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
   }
 
   static void Arrete(QProcess& processus) {

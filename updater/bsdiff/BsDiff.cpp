@@ -1,5 +1,6 @@
-// BsDiff: the patch writer (bsdiff 4.3's algorithm, step for step, so that its patches are
-// byte for byte those of the published tool).
+// BsDiff: the patch writer (bsdiff 4.3's algorithm, decision for decision, so that its
+// patches are byte for byte those of the published tool; the suffix sort and the match search
+// reach the same results by faster means).
 #include "BsDiff.h"
 #include "FormatBsDiff40.h"
 
@@ -232,6 +233,10 @@ int bsdiff_main(int argc, char** argv) {
     qint64 scsc;
     for (scsc = scan += len; scan < newsize; scan++) {
       len = recherche->Cherche(scan, &pos);
+      if (len == RechercheCorrespondances::kMemoireManquante) {
+        errno = ENOMEM;
+        Echoue(eCause::kErreurSysteme, nullptr);
+      }
 
       for (; scsc < scan + len; scsc++) {
         if (scsc + lastoffset < oldsize && old[scsc + lastoffset] == nouv[scsc]) { oldscore++; }

@@ -21,9 +21,10 @@ int bsdiff_main(int argc, char** argv);
 // 9.25 bytes per old byte), the scan (the suffix array, its inverse and the old file, 9 per
 // old byte, the search's LCP array with its tree and table of minima, from 4.1 to 5.6, plus
 // the new file and the difference and extra buffers, 3 per new byte, plus one bzip2
-// compressor's 7.6 MB) and the
-// compression (the two buffers and the extra block's compressed copy, 4 per new byte at worst,
-// plus two compressors).
+// compressor's 7.6 MB) and the compression (the two buffers and the extra block's compressed
+// copy, 4 per new byte at worst, plus two compressors). The LCP array is only built for
+// inputs whose byte comparisons would run long (runs, short periods); the estimate counts it
+// always.
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau);
 
 // Writes x in the 8-byte form of BSDIFF40: magnitude in little-endian order, sign in the top
@@ -32,8 +33,8 @@ void offtout(qint64 x, unsigned char* buf);
 
 // Sorts the suffixes of old[0, oldsize), the empty suffix first, into I (oldsize + 1
 // entries: I[k] is the start of the k-th smallest suffix); V (oldsize + 1 entries) is the
-// work array and ends as the inverse of I. Linear time; no memory beyond the two arrays but a
-// bit per old byte.
+// work array and ends as the inverse of I. Linear time; no memory beyond the two arrays but
+// the type bits, a quarter of a byte per old byte at most.
 void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize);
 
 // A file read whole into one buffer one byte longer than the file.

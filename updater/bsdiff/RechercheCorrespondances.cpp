@@ -290,7 +290,11 @@ qint64 RechercheCorrespondances::Cherche(qint64 scan, qint64* pos) {
   if (!construit) {
     qint64 longueurTrouvee = 0;
     if (ChercheParComparaisons(scan, pos, &longueurTrouvee)) { return longueurTrouvee; }
-    Construit();
+    try {
+      Construit();
+    } catch (std::bad_alloc const&) {
+      return kMemoireManquante;
+    }
   }
   Avance(scan);
   unsigned char const* const motif = nouv + scan;

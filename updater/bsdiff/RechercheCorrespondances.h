@@ -29,9 +29,11 @@ class RechercheCorrespondances {
   // and used only once the budget is spent).
   bool EstPrete() const { return lcp != nullptr; }
 
-  // The length of the match found for nouv[scan, newsize) and, in pos, its old position.
-  // scan never goes back from one call to the next.
+  // The length of the match found for nouv[scan, newsize) and, in pos, its old position, or
+  // kMemoireManquante when the minima of the prefix lengths could not be held. scan never
+  // goes back from one call to the next.
   qint64 Cherche(qint64 scan, qint64* pos);
+  static constexpr qint64 kMemoireManquante = -1;
 
  private:
   // The search by comparisons; false, with nothing answered, when the budget runs out.

@@ -12,6 +12,7 @@ namespace {
 
 constexpr qint32 kVide = -1;
 constexpr qint32 kAlphabetOctets = 256;
+constexpr size_t kBitsMot = 64;
 // How far ahead the induction passes ask for the symbol they will read.
 constexpr qint32 kAvance = 16;
 
@@ -19,7 +20,7 @@ template <typename T>
 class Niveau {
  public:
   Niveau(T const* s, qint32* SA, qint32 n, qint32 K, qint32* travail, qint64 tailleTravail)
-      : s(s), SA(SA), n(n), K(K), travail(travail), tailleTravail(tailleTravail), typeS(size_t(n) + 1) {
+      : s(s), SA(SA), n(n), K(K), travail(travail), tailleTravail(tailleTravail), typeS(size_t(n) / kBitsMot + 1) {
     if (tailleTravail >= K) {
       seaux = travail;
     } else {
@@ -55,16 +56,23 @@ class Niveau {
   }
 
  private:
-  bool EstLms(qint32 i) const { return i > 0 && typeS[size_t(i)] && !typeS[size_t(i) - 1]; }
+  bool EstS(qint32 i) const { return (typeS[size_t(i) / kBitsMot] >> (size_t(i) % kBitsMot)) & 1; }
+  void MetsS(qint32 i, bool estS) {
+    quint64 const bit = quint64(1) << (size_t(i) % kBitsMot);
+    if (estS) {
+      typeS[size_t(i) / kBitsMot] |= bit;
+    } else {
+      typeS[size_t(i) / kBitsMot] &= ~bit;
+    }
+  }
+  bool EstLms(qint32 i) const { return i > 0 && EstS(i) && !EstS(i - 1); }
 
   // The virtual end-of-text sentinel at position n is S and smaller than every symbol.
   void ClasseSuffixes() {
-    typeS[size_t(n)] = true;
+    MetsS(n, true);
     if (n == 0) { return; }
-    typeS[size_t(n) - 1] = false;
-    for (qint32 i = n - 2; i >= 0; i--) {
-      typeS[size_t(i)] = s[i] < s[i + 1] || (s[i] == s[i + 1] && typeS[size_t(i) + 1]);
-    }
+    MetsS(n - 1, false);
+    for (qint32 i = n - 2; i >= 0; i--) { MetsS(i, s[i] < s[i + 1] || (s[i] == s[i + 1] && EstS(i + 1))); }
   }
 
   void CompteSymboles() {
@@ -148,9 +156,7 @@ class Niveau {
   // their symbols and types are; one that reaches the sentinel equals no other.
   bool SontLmsEgaux(qint32 a, qint32 b) const {
     for (qint32 d = 0;; d++) {
-      if (a + d == n || b + d == n || s[a + d] != s[b + d] || typeS[size_t(a + d)] != typeS[size_t(b + d)]) {
-        return false;
-      }
+      if (a + d == n || b + d == n || s[a + d] != s[b + d] || EstS(a + d) != EstS(b + d)) { return false; }
       if (d > 0 && (EstLms(a + d) || EstLms(b + d))) { return EstLms(a + d) && EstLms(b + d); }
     }
   }
@@ -163,6 +169,12 @@ class Niveau {
     qint32 nom = -1;
     qint32 precedent = kVide;
     for (qint32 k = 0; k < n1; k++) {
+      if (k + kAvance < n1) {
+        qint32 const plusLoin = SA[k + kAvance];
+        __builtin_prefetch(s + plusLoin);
+        __builtin_prefetch(SA + n1 + plusLoin / 2, 1);
+        __builtin_prefetch(typeS.data() + size_t(plusLoin) / kBitsMot);
+      }
       qint32 const i = SA[k];
       if (precedent == kVide || !SontLmsEgaux(precedent, i)) { nom++; }
       precedent = i;
@@ -181,7 +193,8 @@ class Niveau {
   qint32 K;
   qint32* travail;
   qint64 tailleTravail;
-  std::vector<bool> typeS;
+  // One bit per position, set for S.
+  std::vector<quint64> typeS;
   qint32* seaux = nullptr;
   std::vector<qint32> seauxTas;
 };

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
@@ -61,6 +62,8 @@ class AlertePilotee : public testing::Test {
   void Lance(QStringList const& arguments) {
     Arrete();
     aide = std::make_unique<QProcess>();
+    // Into a file: a pipe that nobody reads while the alert runs could fill and stop it.
+    aide->setStandardErrorFile(erreurs.filePath("erreurs.txt"));
     serveur.Demarre(*aide, TARNEL_AIDE_ALERTE, arguments);
     ASSERT_TRUE(aide->waitForStarted(kDelaiMs));
   }
@@ -93,6 +96,7 @@ class AlertePilotee : public testing::Test {
   }
 
   ServeurXTest serveur{true, QSize(1024, 768)};
+  QTemporaryDir erreurs;
   std::unique_ptr<QProcess> aide;
 };
 

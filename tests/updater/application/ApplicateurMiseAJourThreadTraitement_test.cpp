@@ -247,6 +247,7 @@ enum class eCas {
   kLienAuFichierPatche,
   kFichierCreeDifferent,
   kPatchCorrompu,
+  kFichierALaPlaceDuDossier,
 };
 
 struct Echec {
@@ -284,6 +285,8 @@ Echec const kEchecs[] = {
      "outils/outil.sh", false},
     {"PatchWithoutItsMagic", eCas::kPatchCorrompu, 7,
      "La mise à jour ne pourra pas être appliquée.\n\nErreur \"bspatch\" code=5, fichier=\n\n", "a.txt", false},
+    {"FileWhereAFolderIsCreated", eCas::kFichierALaPlaceDuDossier, 7,
+     "Le dossier suivant ne peut pas être créé. La mise à jour ne pourra pas être appliquée.\n\n", "vide", false},
     {"OldProductCannotBeRemoved", eCas::kAncienProduitIndelebile, 7,
      "La finition du dossier a échoué (code d'erreur 70).\nLa mise à jour ne pourra pas être appliquée.", nullptr,
      true},
@@ -383,6 +386,9 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
       controleur->tamponDonnees[action->positionPatch] = 'X';
       break;
     }
+    case eCas::kFichierALaPlaceDuDossier:
+      EcrisFichier(kProduit + "/vide", "un fichier");
+      break;
     case eCas::kAncienProduitIndelebile:
       // The working copy does not inherit the attribute: only the old product resists.
       ASSERT_EQ(Execute("chattr", {"+i", kProduit + "/stable.txt"}), 0);
@@ -440,6 +446,36 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EchecTest, ::testing::ValuesIn(kEchecs),
                          [](::testing::TestParamInfo<Echec> const& info) { return std::string(info.param.nom); });
+
+TEST_F(ApplicationTest, ACancelAfterTheLastActionIsNotActedUpon) {
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  // The post-script waits, once started, for the test to have asked to stop.
+  ASSERT_NO_FATAL_FAILURE(Genere({},
+                                 "#!/bin/sh\ntouch /tmp/essai/post-commence\n"
+                                 "while [ ! -e /tmp/essai/post-reprise ]; do sleep 0.01; done\n"));
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  PrepareDossiers(kProduit);
+  travail.start();
+  while (!QFileInfo::exists(kBase + "/post-commence")) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  travail.PriseAnnuleMiseAJour();
+  EcrisFichier(kBase + "/post-reprise", "");
+  travail.wait();
+  EXPECT_EQ(travail.DonneCodeResultat(), 0);
+  EXPECT_EQ(DecritArbre(kProduit), DecritArbre(kNouveau));
+}
+
+TEST_F(ApplicationTest, DeletionsAlreadyDoneAndFoldersThatExistDoNotStopTheUpdate) {
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
+  ASSERT_TRUE(QFile::remove(kProduit + "/Ressources/obsolete.txt"));
+  ASSERT_TRUE(QDir(kProduit + "/vieux").removeRecursively());
+  ASSERT_TRUE(QDir().mkpath(kProduit + "/vide"));
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  EXPECT_EQ(Lance(travail), 0) << QString(travail.DonneMessage()).toStdString();
+  EXPECT_EQ(DecritArbre(kProduit), DecritArbre(kNouveau));
+}
 
 TEST_F(ApplicationTest, TotalsOf2GiBOrMoreAreScaledToFitTheProgressBar) {
   ASSERT_NO_FATAL_FAILURE(CreeArbres());

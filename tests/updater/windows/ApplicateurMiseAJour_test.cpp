@@ -22,7 +22,9 @@
 #include "ApplicateurMiseAJour.h"
 #include "ApplicateurMiseAJourFenetreLicence.h"
 #include "ApplicateurMiseAJourFenetreProgression.h"
+#include "ModeApplication.h"
 #include "OutilsApplicationTest.h"
+#include "OutilsMiseAJourExemple.h"
 #include "OutilsTestsNoyau.h"
 #include "RoutinesGeneralesQt.h"
 
@@ -258,12 +260,7 @@ class SequenceTest : public testing::Test {
 
   // Generates and packages the update; a pre-script may hold the work until it is released.
   void PrepareMiseAJour(QString const& scriptPre = QString()) {
-    FichiersMiseAJour fichiers;
-    GenereMiseAJour(kExemples + "/ancien", kExemples + "/nouveau", racine.path(), scriptPre, kExemples + "/post.sh",
-                    fichiers);
-    ASSERT_EQ(Execute(QStringLiteral(TARNEL_SOURCE_DIR "/tools/package-update"),
-                      {racine.filePath("maj.controle"), racine.filePath("maj.donnees"), miseAJour}),
-              0);
+    PrepareMiseAJourExemple(racine.path(), scriptPre, miseAJour);
     RemetsControleur();
     // The preparation finds the product through the user configuration.
     TraitementsCommun::Detruis();
@@ -407,6 +404,41 @@ TEST_F(SequenceTest, FichierAbsentFinitAvecLeStatut1) {
   PrepareMiseAJour();
   QFile::remove(miseAJour);
   EXPECT_EQ(Applique({}), 1);
+}
+
+TEST(ModeApplication, TraductionAbsenteMontreUnAvertissementEtLaSuiteContinue) {
+  Scenario scenario({Alerte(Boite{QStringLiteral("Impossible de charger le fichier de traduction pour les dialogues."),
+                                  QString(),
+                                  QMessageBox::Warning,
+                                  TitreParDefaut(),
+                                  {QStringLiteral("OK")}},
+                            QStringLiteral("OK"))});
+  ModeApplication::PrepareInterface(QStringLiteral(":/fichiers/absent.qm"));
+  EXPECT_EQ(scenario.Faites(), 1u);
+  EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+TEST(ModeApplication, RelanceSansDemandeurMontreLAlerteDesPermissions) {
+  // A search path where nothing is found, not even the tools of the search.
+  QTemporaryDir vide;
+  OutilsTestsNoyau::VariableTemporaire const chemin("PATH", vide.path().toUtf8());
+  QString const texte = QStringLiteral(
+      "Vous ne possédez pas les permissions requises à l’installation de Calvoria. L’installateur de Calvoria doit "
+      "être lancé par l’utilisateur « root ».");
+  Scenario scenario(
+      {Alerte(Boite{texte, QString(), QMessageBox::Critical, TitreParDefaut(), {QStringLiteral("OK")}}, "OK")});
+  EXPECT_EQ(ModeApplication::RelanceEnRoot({QStringLiteral("tarnel"), QStringLiteral("mise.maj")}), 1);
+  EXPECT_EQ(scenario.Faites(), 1u);
+  EXPECT_TRUE(scenario.inattendues.isEmpty()) << scenario.inattendues.join('\n').toStdString();
+}
+
+TEST(ModeApplication, SansFichierNiRelanceNiAlerte) {
+  Scenario scenario({});
+  EXPECT_EQ(ModeApplication::RelanceEnRoot({QStringLiteral("tarnel")}), 1);
+  EXPECT_EQ(ModeApplication::ExecuteEnRoot({QStringLiteral("tarnel")}), 1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(scenario.inattendues.isEmpty()) << scenario.inattendues.join('\n').toStdString();
 }
 
 }  // namespace
