@@ -77,8 +77,9 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   bool ControleResultat(ControleurMiseAJour::Action const& action, QString const& chemin);
   // Writes the action's patch to a new file of the private folder, whose path goes to patch.
   bool EcrisPatch(ControleurMiseAJour::Action const& action, QString& patch);
-  // bspatch_main on the three paths; an exception counts as a code of its own.
-  int AppliquePatch(QByteArray const& ancien, QByteArray const& nouveau, QString const& patch);
+  // bspatch_main from ancien to the file at chemin, then the patch file removed; answers
+  // false with the engine's message (an exception counts as a code of its own).
+  bool AppliquePatch(QByteArray const& ancien, QString const& chemin, QString const& patch);
   void MetsMessage(char const* texte, QString const& chemin);
   void MetsMessageMoteur(int code, QString const& chemin);
   // A count of bytes of final size as the progress signals carry it.

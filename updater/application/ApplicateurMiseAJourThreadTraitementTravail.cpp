@@ -243,18 +243,25 @@ bool ApplicateurMiseAJourThreadTraitement::EcrisPatch(Action const& action, QStr
   return true;
 }
 
-int ApplicateurMiseAJourThreadTraitement::AppliquePatch(QByteArray const& ancien, QByteArray const& nouveau,
-                                                        QString const& patch) {
+bool ApplicateurMiseAJourThreadTraitement::AppliquePatch(QByteArray const& ancien, QString const& chemin,
+                                                         QString const& patch) {
   QByteArray programme("bspatch");
   QByteArray vieux = ancien;
-  QByteArray neuf = nouveau;
+  QByteArray neuf = chemin.toUtf8();
   QByteArray differences = patch.toUtf8();
   char* arguments[] = {programme.data(), vieux.data(), neuf.data(), differences.data(), nullptr};
+  int code;
   try {
-    return bspatch_main(4, arguments);
+    code = bspatch_main(4, arguments);
   } catch (...) {
-    return kCodeException;
+    code = kCodeException;
   }
+  QFile::remove(patch);
+  if (code != 0) {
+    MetsMessageMoteur(code, chemin);
+    return false;
+  }
+  return true;
 }
 
 void ApplicateurMiseAJourThreadTraitement::MetsMessageMoteur(int code, QString const& chemin) {
@@ -288,10 +295,7 @@ bool ApplicateurMiseAJourThreadTraitement::PatcheFichier(Action const& action, Q
                 patch);
     return false;
   }
-  int const code = AppliquePatch(octets, octets, patch);
-  QFile::remove(patch);
-  if (code != 0) {
-    MetsMessageMoteur(code, chemin);
+  if (!AppliquePatch(octets, chemin, patch)) {
     return false;
   }
   if (annulation) {
@@ -315,10 +319,7 @@ bool ApplicateurMiseAJourThreadTraitement::CreeFichier(Action const& action, QSt
                 chemin);
     return false;
   }
-  int const code = AppliquePatch(kCheminFichierVide, octets, patch);
-  QFile::remove(patch);
-  if (code != 0) {
-    MetsMessageMoteur(code, chemin);
+  if (!AppliquePatch(kCheminFichierVide, chemin, patch)) {
     return false;
   }
   if (annulation) {

@@ -28,6 +28,7 @@
 
 #include "ControleurMiseAJour.h"
 #include "OutilsFichiersTest.h"
+#include "TmpPriveTest.h"
 #include "TraitementsCommun.h"
 
 namespace outils_application {
@@ -44,7 +45,7 @@ inline void EntreDansEspacePrive() {
   entre = true;
   ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
   ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
-  ASSERT_EQ(::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777"), 0) << std::strerror(errno);
+  ASSERT_TRUE(outils_tmp::MonteTmpPrive()) << std::strerror(errno);
   int n = 0;
   for (char const* dossier : {"/usr/share", "/etc", "/usr/local/share"}) {
     if (!QFileInfo(dossier).isDir()) {

@@ -262,8 +262,8 @@ class SequenceTest : public testing::Test {
   void PrepareMiseAJour(QString const& scriptPre = QString()) {
     PrepareMiseAJourExemple(racine.path(), scriptPre, miseAJour);
     RemetsControleur();
+    // The preparation finds the product through the user configuration.
     TraitementsCommun::Detruis();
-    TraitementsCommun::Instance()->repertoireCalvoria = UniChaine(produit);
   }
 
   // Runs the applying mode on the update file as the program's entry does, answering each
@@ -417,6 +417,28 @@ TEST(ModeApplication, TraductionAbsenteMontreUnAvertissementEtLaSuiteContinue) {
   EXPECT_EQ(scenario.Faites(), 1u);
   EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
   EXPECT_FALSE(QApplication::windowIcon().isNull());
+}
+
+TEST(ModeApplication, RelanceSansDemandeurMontreLAlerteDesPermissions) {
+  // A search path where nothing is found, not even the tools of the search.
+  QTemporaryDir vide;
+  OutilsTestsNoyau::VariableTemporaire const chemin("PATH", vide.path().toUtf8());
+  QString const texte = QStringLiteral(
+      "Vous ne possédez pas les permissions requises à l’installation de Calvoria. L’installateur de Calvoria doit "
+      "être lancé par l’utilisateur « root ».");
+  Scenario scenario(
+      {Alerte(Boite{texte, QString(), QMessageBox::Critical, TitreParDefaut(), {QStringLiteral("OK")}}, "OK")});
+  EXPECT_EQ(ModeApplication::RelanceEnRoot({QStringLiteral("tarnel"), QStringLiteral("mise.maj")}), 1);
+  EXPECT_EQ(scenario.Faites(), 1u);
+  EXPECT_TRUE(scenario.inattendues.isEmpty()) << scenario.inattendues.join('\n').toStdString();
+}
+
+TEST(ModeApplication, SansFichierNiRelanceNiAlerte) {
+  Scenario scenario({});
+  EXPECT_EQ(ModeApplication::RelanceEnRoot({QStringLiteral("tarnel")}), 1);
+  EXPECT_EQ(ModeApplication::ExecuteEnRoot({QStringLiteral("tarnel")}), 1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(scenario.inattendues.isEmpty()) << scenario.inattendues.join('\n').toStdString();
 }
 
 }  // namespace

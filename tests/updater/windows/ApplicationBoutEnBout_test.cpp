@@ -40,7 +40,9 @@ char const kUtilisateurOrdinaire[] = "65534";
 // that missing folders can be made without touching the machine's own.
 char const kMontage[] = R"(set -e
 r=$1
-shift
+source=$2
+binaire=$3
+shift 3
 mount --make-rprivate /
 mount --bind "$r/opt" /opt
 for d in usr/share etc; do
@@ -51,7 +53,18 @@ mkdir -p /usr/share/applications /usr/share/icons /etc/xdg
 mount --bind "$r/applications" /usr/share/applications
 mount --bind "$r/icones" /usr/share/icons
 mount --bind "$r/xdg" /etc/xdg
+# The trees stay visible where they stood, even under /tmp: bound back from descriptors
+# opened before /tmp was covered.
+garde() {
+  case $2 in
+  /tmp/*) mkdir -p "$2" && mount --no-canonicalize --rbind "/proc/self/fd/$1" "$2" ;;
+  esac
+}
+exec 3<"$source" 4<"$binaire"
 mount --bind "$r/tmp" /tmp
+garde 3 "$source"
+garde 4 "$binaire"
+exec 3<&- 4<&-
 exec "$@"
 )";
 
@@ -145,15 +158,16 @@ class ApplicationBoutEnBoutTest : public testing::Test {
 
   // As root in the private namespace; the launcher and its shell become the program.
   Issue LanceEnRoot(std::vector<Etape> const& etapes) {
-    return Lance({"unshare", "-m", "sh", "-c", kMontage, "sh", racine.path()}, TARNEL_PROGRAMME, {miseAJour}, etapes,
-                 racine.path());
+    return Lance({"unshare", "-m", "sh", "-c", kMontage, "sh", racine.path(), TARNEL_SOURCE_DIR, TARNEL_BINARY_DIR},
+                 TARNEL_PROGRAMME, {miseAJour}, etapes, racine.path());
   }
 
   // As the ordinary user, with the search path given, from a folder of its own: a copy of
   // the program there, as the build folder may be closed to other users.
-  Issue LanceEnUtilisateur(QString const& fichier, QString const& chemin, std::vector<Etape> const& etapes) {
+  Issue LanceEnUtilisateur(QStringList const& arguments, QString const& chemin, std::vector<Etape> const& etapes,
+                           QString const& programme = QString()) {
     return Lance({"setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups"},
-                 ProgrammeOrdinaire(), {fichier}, etapes, ordinaire.path(), chemin);
+                 programme.isEmpty() ? ProgrammeOrdinaire() : programme, arguments, etapes, ordinaire.path(), chemin);
   }
   QString ProgrammeOrdinaire() const { return ordinaire.filePath("tarnel"); }
 
@@ -223,7 +237,9 @@ TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireRelanceParLeDemandeurDuBur
   QString const relatif = QStringLiteral("mes mises à jour/l'essai \"$(id)\" `id`.maj");
   ASSERT_TRUE(QDir().mkpath(ordinaire.filePath("mes mises à jour")));
   ASSERT_TRUE(QFile::copy(miseAJour, ordinaire.filePath(relatif)));
-  Issue const issue = LanceEnUtilisateur(relatif, ordinaire.filePath("bin") + ":/usr/bin:/bin", {});
+  // Started by name through the search path, as a link: the restart names the program itself.
+  CreeLien(ProgrammeOrdinaire(), ordinaire.filePath("bin/calvoria-maj"));
+  Issue const issue = LanceEnUtilisateur({relatif}, ordinaire.filePath("bin") + ":/usr/bin:/bin", {}, "calvoria-maj");
   EXPECT_EQ(issue.statut, 0) << issue.erreurs.toStdString();
   // The launch is not waited for: its record comes once the stub has run.
   ASSERT_TRUE(OutilsTestsNoyau::AttendsLignes(journal, 9));
@@ -238,8 +254,17 @@ TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireRelanceParLeDemandeurDuBur
   EXPECT_EQ(DecritArbre(produit), Ancien());
 }
 
+TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireSansFichierNeLanceRien) {
+  QString const journal = ordinaire.filePath("journal");
+  AjouteDemandeurFactice(ordinaire.filePath("bin"), journal);
+  Issue const issue = LanceEnUtilisateur({}, ordinaire.filePath("bin") + ":/usr/bin:/bin", {});
+  EXPECT_EQ(issue.statut, 1);
+  // Neither the credential drop nor a launch.
+  EXPECT_FALSE(QFile::exists(journal));
+}
+
 TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireSansDemandeurMontreLAlerte) {
-  EXPECT_EQ(LanceEnUtilisateur(miseAJour, "/usr/bin:/bin", {{kTitreParDefaut, {"Return"}, "permissions"}}).statut, 1);
+  EXPECT_EQ(LanceEnUtilisateur({miseAJour}, "/usr/bin:/bin", {{kTitreParDefaut, {"Return"}, "permissions"}}).statut, 1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
 }
 
