@@ -37,6 +37,21 @@ class TraitementsCommun {
   // Run each time the product folder has been set.
   virtual void VerifieRepertoireCalvoriaNomLong();
 
+  // GUI thread: finds the product folder from its program, asking the user for the program
+  // when it is not where the installation says; ends the process with status 0 when the
+  // user cancels.
+  void TrouverOuDemanderRepertoireCalvoria();
+  // Whether the product folder may be copied and swapped: an existing folder, not the root
+  // and not one of its own sibling folders, which the preparation removes.
+  bool EstRepertoireCalvoriaUtilisable() const;
+  // GUI thread, before the confirmation: removes the leftovers of an earlier update; true
+  // when both sibling folders are absent. On failure it has shown its alert itself.
+  bool PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour*);
+  // GUI thread: shows the failure text in an error alert.
+  static void MessageEchec(UniChaine texte);
+  // The alert of a product folder that cannot be found or used.
+  static UniChaine DonneTexteDossierIntrouvable();
+
   // Makes the product folder canonical, then derives the working copy and the backup from
   // its parent folder.
   void CalculeLesRepertoires();
