@@ -143,15 +143,15 @@ int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
   UniChaine details;
   if (!RoutinesRepertoire::CopieRecursivement(repertoireCalvoria, repertoireTemporaire, details)) {
     message = DonneTexteEchec(50, details);
-    return 7;
+    return kEchecDossier;
   }
   if (!RoutinesRepertoire::RepertoireExiste(repertoireTemporaire)) {
     message = DonneTexteEchec(30);
-    return 7;
+    return kEchecDossier;
   }
   if (RoutinesRepertoire::DonneTailleRepertoire(repertoireTemporaire) != taille) {
     message = DonneTexteEchec(40);
-    return 7;
+    return kEchecDossier;
   }
   return 0;
 }
@@ -160,7 +160,7 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
   // After the swap the product must not hold files whose contents are still only in memory.
   if (!SynchroniseSystemeDeFichiers(repertoireTemporaire)) {
     message = DonneTexteEchec(80);
-    return 7;
+    return kEchecDossier;
   }
   QByteArray const temporaire = EnOctets(repertoireTemporaire);
   QByteArray const produit = EnOctets(repertoireCalvoria);
@@ -177,17 +177,17 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
     // The old product now stands at the working copy's path, under its guard name.
     if (!EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8))) {
       message = DonneTexteEchec(70);
-      return 7;
+      return kEchecDossier;
     }
     return 0;
   }
   if (!echange) {
     message = DonneTexteEchec(80);
-    return 7;
+    return kEchecDossier;
   }
   if (!EssaieSelonRegle([this] { return RenommeSansRemplacer(repertoireCalvoria, repertoireCopieDeSecurite); })) {
     message = DonneTexteEchec(80);
-    return 7;
+    return kEchecDossier;
   }
   return TermineCorrectementAide(message);
 }
@@ -198,11 +198,11 @@ int TraitementsCommun::TermineCorrectementAide(UniChaine& message) {
     // user without a product folder.
     EssaieSelonRegle([this] { return RenommeSansRemplacer(repertoireCopieDeSecurite, repertoireCalvoria); });
     message = DonneTexteEchec(60);
-    return 7;
+    return kEchecDossier;
   }
   if (!EffaceSelonRegle(repertoireCopieDeSecurite, UniChaine(kNomCopieDeSecurite, UniChaine::kCodageUTF8))) {
     message = DonneTexteEchec(70);
-    return 7;
+    return kEchecDossier;
   }
   return 0;
 }
