@@ -29,6 +29,7 @@ QString const kRacine = QStringLiteral("@");
 struct Resultat {
   int statut = -1;
   QStringList lignes;
+  std::string erreurs;  // what the program printed on its standard error
 };
 
 class RechercheProduitTest : public testing::Test {
@@ -79,6 +80,7 @@ class RechercheProduitTest : public testing::Test {
     }
     resultat.statut = processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
     resultat.lignes = QString::fromUtf8(processus.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    resultat.erreurs = processus.readAllStandardError().toStdString();
     return resultat;
   }
 
@@ -117,7 +119,7 @@ TEST_P(SourceTest, DonneLeDossierDInstallationDeLaPremiereSourceRetenue) {
     CreeProgramme(kDefaut + "/Programmes64/Calvoria8");
   }
   Resultat const resultat = Lance("installation");
-  ASSERT_EQ(resultat.statut, 0);
+  ASSERT_EQ(resultat.statut, 0) << resultat.erreurs;
   QStringList attendu;
   for (QString const& ligne : cas.attendu) {
     attendu << Remplace(ligne);
@@ -190,7 +192,7 @@ TEST_P(NomProgrammeTest, LeNomDuProgrammeAvantLaConfiguration) {
   QString const attendu = cas.retenu ? Chemin("E") : Chemin("A");
   EXPECT_EQ(Lance("installation", copie).lignes.value(0), attendu);
   Resultat const recherche = Lance("recherche", copie);
-  EXPECT_EQ(recherche.statut, 0);
+  EXPECT_EQ(recherche.statut, 0) << recherche.erreurs;
   EXPECT_EQ(recherche.lignes, (QStringList{attendu, attendu + "/Programmes64"}));
 }
 
@@ -205,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Noms, NomProgrammeTest,
 TEST_F(RechercheProduitTest, ProgrammeALEmplacementParDefautTrouveSansDialogue) {
   CreeProgramme(kDefaut + "/Programmes64/Calvoria8");
   Resultat const resultat = Lance("recherche");
-  EXPECT_EQ(resultat.statut, 0);
+  EXPECT_EQ(resultat.statut, 0) << resultat.erreurs;
   EXPECT_EQ(resultat.lignes, (QStringList{kDefaut, kDefaut + "/Programmes64"}));
 }
 
@@ -262,7 +264,7 @@ TEST_F(DialogueProgrammeTest, MauvaisFichierPuisLienVersLeProgramme) {
   Agis(kTitreAlerte, {}, {"Return"}, "erreur");
   Agis(kTitreDialogue, {Chemin("bin/Calvoria8")}, {"Return"}, "dialogue-lien");
   Resultat const resultat = Attends(programme);
-  EXPECT_EQ(resultat.statut, 0);
+  EXPECT_EQ(resultat.statut, 0) << resultat.erreurs;
   EXPECT_EQ(resultat.lignes, (QStringList{Chemin("B"), Chemin("B/Programmes64/Calvoria8")}));
 }
 
@@ -284,7 +286,7 @@ TEST_F(DialogueProgrammeTest, AnnulerTermineSansRienToucher) {
   Agis(kTitreAlerte, {}, {"Return"}, "invite-annulee");
   Agis(kTitreDialogue, {}, {"Escape"}, "dialogue-annule");
   Resultat const resultat = Attends(programme);
-  EXPECT_EQ(resultat.statut, 0);
+  EXPECT_EQ(resultat.statut, 0) << resultat.erreurs;
   EXPECT_TRUE(resultat.lignes.isEmpty()) << resultat.lignes.join('\n').toStdString();
   EXPECT_EQ(DecritHorsMaison(racine.path()), avant);
 }
