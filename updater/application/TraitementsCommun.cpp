@@ -148,15 +148,15 @@ int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
   if ((::lstat(temporaire.constData(), &etat) == 0 || errno != ENOENT) ||
       !RoutinesRepertoire::CopieRecursivement(repertoireCalvoria, repertoireTemporaire, details)) {
     message = DonneTexteEchec(50, details);
-    return 7;
+    return kEchecDossier;
   }
   if (::lstat(temporaire.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode)) {
     message = DonneTexteEchec(30);
-    return 7;
+    return kEchecDossier;
   }
   if (RoutinesRepertoire::DonneTailleRepertoire(repertoireTemporaire) != taille) {
     message = DonneTexteEchec(40);
-    return 7;
+    return kEchecDossier;
   }
   return 0;
 }
@@ -165,7 +165,7 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
   // After the swap the product must not hold files whose contents are still only in memory.
   if (!SynchroniseSystemeDeFichiers(repertoireTemporaire)) {
     message = DonneTexteEchec(80);
-    return 7;
+    return kEchecDossier;
   }
   QByteArray const temporaire = EnOctets(repertoireTemporaire);
   QByteArray const produit = EnOctets(repertoireCalvoria);
@@ -182,17 +182,17 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
     // The old product now stands at the working copy's path, under its guard name.
     if (!EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8))) {
       message = DonneTexteEchec(70);
-      return 7;
+      return kEchecDossier;
     }
     return 0;
   }
   if (!echange) {
     message = DonneTexteEchec(80);
-    return 7;
+    return kEchecDossier;
   }
   if (!EssaieSelonRegle([this] { return RenommeSansRemplacer(repertoireCalvoria, repertoireCopieDeSecurite); })) {
     message = DonneTexteEchec(80);
-    return 7;
+    return kEchecDossier;
   }
   return TermineCorrectementAide(message);
 }
@@ -203,11 +203,11 @@ int TraitementsCommun::TermineCorrectementAide(UniChaine& message) {
     // user without a product folder.
     EssaieSelonRegle([this] { return RenommeSansRemplacer(repertoireCopieDeSecurite, repertoireCalvoria); });
     message = DonneTexteEchec(60);
-    return 7;
+    return kEchecDossier;
   }
   if (!EffaceSelonRegle(repertoireCopieDeSecurite, UniChaine(kNomCopieDeSecurite, UniChaine::kCodageUTF8))) {
     message = DonneTexteEchec(70);
-    return 7;
+    return kEchecDossier;
   }
   return 0;
 }

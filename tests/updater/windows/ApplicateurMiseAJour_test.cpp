@@ -262,8 +262,8 @@ class SequenceTest : public testing::Test {
   void PrepareMiseAJour(QString const& scriptPre = QString()) {
     PrepareMiseAJourExemple(racine.path(), scriptPre, miseAJour);
     RemetsControleur();
+    // The preparation finds the product through the user configuration.
     TraitementsCommun::Detruis();
-    TraitementsCommun::Instance()->repertoireCalvoria = UniChaine(produit);
   }
 
   // Runs the applying mode on the update file as the program's entry does, answering each
