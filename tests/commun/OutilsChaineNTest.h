@@ -1,4 +1,5 @@
-// Helpers of the ChaineN tests: a string from UTF-16 literal units and its units back.
+// Helpers of the ChaineN tests: a ChaineN made from UTF-16 literal units, and the units of
+// a ChaineN back, so that a test compares against a u"" literal.
 #pragma once
 
 #include <string>

@@ -132,6 +132,7 @@ void ApplicateurMiseAJourThreadTraitement::PriseCommenceTraitement() {
 }
 
 int ApplicateurMiseAJourThreadTraitement::Travaille() {
+  static_assert(TraitementsCommun::kEchecDossier == kEchec, "a failed folder step is handed on as it is");
   TraitementsCommun* const dossiers = TraitementsCommun::Instance();
   int const copie = dossiers->PrepareCopiePourTravail(message);
   if (copie != 0) {

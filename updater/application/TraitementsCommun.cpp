@@ -141,17 +141,22 @@ void TraitementsCommun::CalculeLesRepertoires() {
 int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
   std::int64_t const taille = RoutinesRepertoire::DonneTailleRepertoire(repertoireCalvoria);
   UniChaine details;
-  if (!RoutinesRepertoire::CopieRecursivement(repertoireCalvoria, repertoireTemporaire, details)) {
+  // The copy must make the working copy itself: into a folder or a link that stands at its
+  // path, it would land below it, outside it, and the swap would put that in the product's place.
+  QByteArray const temporaire = EnOctets(repertoireTemporaire);
+  struct stat etat;
+  if ((::lstat(temporaire.constData(), &etat) == 0 || errno != ENOENT) ||
+      !RoutinesRepertoire::CopieRecursivement(repertoireCalvoria, repertoireTemporaire, details)) {
     message = DonneTexteEchec(50, details);
-    return 7;
+    return kEchecDossier;
   }
-  if (!RoutinesRepertoire::RepertoireExiste(repertoireTemporaire)) {
+  if (::lstat(temporaire.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode)) {
     message = DonneTexteEchec(30);
-    return 7;
+    return kEchecDossier;
   }
   if (RoutinesRepertoire::DonneTailleRepertoire(repertoireTemporaire) != taille) {
     message = DonneTexteEchec(40);
-    return 7;
+    return kEchecDossier;
   }
   return 0;
 }
@@ -160,7 +165,7 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
   // After the swap the product must not hold files whose contents are still only in memory.
   if (!SynchroniseSystemeDeFichiers(repertoireTemporaire)) {
     message = DonneTexteEchec(80);
-    return 7;
+    return kEchecDossier;
   }
   QByteArray const temporaire = EnOctets(repertoireTemporaire);
   QByteArray const produit = EnOctets(repertoireCalvoria);
@@ -177,17 +182,17 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
     // The old product now stands at the working copy's path, under its guard name.
     if (!EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8))) {
       message = DonneTexteEchec(70);
-      return 7;
+      return kEchecDossier;
     }
     return 0;
   }
   if (!echange) {
     message = DonneTexteEchec(80);
-    return 7;
+    return kEchecDossier;
   }
   if (!EssaieSelonRegle([this] { return RenommeSansRemplacer(repertoireCalvoria, repertoireCopieDeSecurite); })) {
     message = DonneTexteEchec(80);
-    return 7;
+    return kEchecDossier;
   }
   return TermineCorrectementAide(message);
 }
@@ -198,11 +203,11 @@ int TraitementsCommun::TermineCorrectementAide(UniChaine& message) {
     // user without a product folder.
     EssaieSelonRegle([this] { return RenommeSansRemplacer(repertoireCopieDeSecurite, repertoireCalvoria); });
     message = DonneTexteEchec(60);
-    return 7;
+    return kEchecDossier;
   }
   if (!EffaceSelonRegle(repertoireCopieDeSecurite, UniChaine(kNomCopieDeSecurite, UniChaine::kCodageUTF8))) {
     message = DonneTexteEchec(70);
-    return 7;
+    return kEchecDossier;
   }
   return 0;
 }

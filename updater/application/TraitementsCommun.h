@@ -16,6 +16,9 @@ class TraitementsCommun {
   // The retry rule of the folder steps: so many tries, a pause after each failed one but the last.
   static constexpr int kNombreEssais = 6;
   static constexpr int kPauseEntreEssais = 1000;
+  // What a folder step answers when it fails: the worker's own failure result, which the
+  // worker hands on as it is.
+  static constexpr int kEchecDossier = 7;
 
   // Creates the Linux object on the first call.
   static TraitementsCommun* Instance();
@@ -34,17 +37,33 @@ class TraitementsCommun {
   // Run each time the product folder has been set.
   virtual void VerifieRepertoireCalvoriaNomLong();
 
+  // GUI thread: finds the product folder from its program, asking the user for the program
+  // when it is not where the installation says; ends the process with status 0 when the
+  // user cancels.
+  void TrouverOuDemanderRepertoireCalvoria();
+  // Whether the product folder may be copied and swapped: an existing folder, not the root
+  // and not one of its own sibling folders, which the preparation removes.
+  bool EstRepertoireCalvoriaUtilisable() const;
+  // GUI thread, before the confirmation: removes the leftovers of an earlier update; true
+  // when both sibling folders are absent. On failure it has shown its alert itself.
+  bool PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour*);
+  // GUI thread: shows the failure text in an error alert.
+  static void MessageEchec(UniChaine texte);
+  // The alert of a product folder that cannot be found or used.
+  static UniChaine DonneTexteDossierIntrouvable();
+
   // Makes the product folder canonical, then derives the working copy and the backup from
   // its parent folder.
   void CalculeLesRepertoires();
-  // Worker thread: copies the product folder to the working copy. 0, or 7 with the failure
-  // text in message.
+  // Worker thread: copies the product folder to the working copy, whose path must be free
+  // (nothing there, not even a link). 0, or kEchecDossier with the failure text in message.
   int PrepareCopiePourTravail(UniChaine& message);
   // Worker thread: flushes the working copy to disk and puts it in place of the product
-  // folder, which is never missing meanwhile. 0, or 7 with the failure text in message.
+  // folder, which is never missing meanwhile. 0, or kEchecDossier with the failure text in
+  // message.
   int TermineCorrectement(UniChaine& message);
   // Second half of the two-rename swap: the working copy takes the product folder's name,
-  // then the backup is removed. 0, or 7 with the failure text in message.
+  // then the backup is removed. 0, or kEchecDossier with the failure text in message.
   int TermineCorrectementAide(UniChaine& message);
 
   // The whole text of the folder failure of this code (10 to 80); details follow text 50.

@@ -1,19 +1,16 @@
 // TraitementsLinux: the Linux answers of the folder-handling object.
 #include "TraitementsLinux.h"
 
-#include <QFileInfo>
-
-#include "RoutinesRepertoire.h"
-
 bool TraitementsLinux::PreTraitements(int, char const*, char const*, long long, ControleurMiseAJour*) {
-  // Until the search for the product and the removal of leftovers are built, an update goes
-  // on only from a product folder already set, with no sibling folder in the way.
-  if (repertoireCalvoria.EstVide()) {
+  TrouverOuDemanderRepertoireCalvoria();
+  CalculeLesRepertoires();
+  // The preparation removes the sibling folders and the worker copies and swaps the product:
+  // a folder that is missing, the root or a sibling itself would lose the user's product.
+  if (!EstRepertoireCalvoriaUtilisable()) {
+    MessageEchec(DonneTexteDossierIntrouvable());
     return false;
   }
-  CalculeLesRepertoires();
-  return RoutinesRepertoire::RepertoireExiste(repertoireCalvoria) &&
-         !QFileInfo::exists(QString(repertoireTemporaire)) && !QFileInfo::exists(QString(repertoireCopieDeSecurite));
+  return PrepareLesRepertoires(nullptr, nullptr, nullptr);
 }
 
 bool TraitementsLinux::PostTraitements(bool) {

@@ -111,7 +111,7 @@ void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& messa
                    QStringLiteral("L'exécution d'un script nécessaire à la mise à jour a échoué."), kTitre);
       break;
     case kCodeMessage:
-      MontreAlerte(DAlerteInfo::kDialogueAlerte, message, QString(), QString());
+      TraitementsCommun::MessageEchec(message);
       break;
     default:
       break;

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QFileInfo>
-
 #include <initializer_list>
 
+#include "OutilsTestsNoyau.h"
+
 namespace {
+
+using OutilsTestsNoyau::NomExecutable;
 
 UniChaine U(QString const& texte) {
   return UniChaine(texte);
@@ -15,10 +16,6 @@ UniChaine U(QString const& texte) {
 
 QString Q(UniChaine const& texte) {
   return QString(texte);
-}
-
-QString NomExecutable() {
-  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).baseName();
 }
 
 DAlerteInfo::eTypeDialogue Type(int valeur) {

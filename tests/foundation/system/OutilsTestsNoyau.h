@@ -1,5 +1,5 @@
-// Helpers of the system routine tests: stub scripts in temporary folders, environment
-// variables set for one test, standard output captured, waiting for a file.
+// Helpers of the system routine tests: the test program's own file, stub scripts in temporary
+// folders, environment variables set for one test, standard output captured, waiting for a file.
 #pragma once
 
 #include <QByteArray>
@@ -17,6 +17,16 @@
 #include "OutilsFichiersTest.h"
 
 namespace OutilsTestsNoyau {
+
+// The running test program's file, as the kernel names it.
+inline QString CheminExecutable() {
+  return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
+// Its base name, which the routines take as the application's name.
+inline QString NomExecutable() {
+  return QFileInfo(CheminExecutable()).baseName();
+}
 
 // An executable shell script in the folder.
 inline QString EcrisScript(QString const& dossier, QString const& nom, QByteArray const& corps) {

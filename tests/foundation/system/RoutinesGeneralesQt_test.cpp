@@ -22,20 +22,11 @@
 using namespace OutilsTestsNoyau;
 namespace Qt4 = RoutinesGeneralesQt;
 
-namespace {
-
-QString NomExecutable() {
-  return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).baseName();
-}
-
-}  // namespace
-
 TEST(DonneNomApplication, BaseNameOfOwnExecutable) {
   EXPECT_EQ(QString(Qt4::DonneNomApplication()), NomExecutable());
   EXPECT_EQ(QString(Qt4::DonneNomApplicationDecoray(UniChaine(QStringLiteral("Quenor")))),
             QStringLiteral("Quenor (") + NomExecutable() + QStringLiteral(")"));
-  EXPECT_EQ(QString(Qt4::DonneDossierApplicationCourant()),
-            QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath());
+  EXPECT_EQ(QString(Qt4::DonneDossierApplicationCourant()), QFileInfo(CheminExecutable()).absolutePath());
 }
 
 TEST(DonneNomApplication, DottedNameInALongUtf8Folder) {

@@ -262,8 +262,8 @@ class SequenceTest : public testing::Test {
   void PrepareMiseAJour(QString const& scriptPre = QString()) {
     PrepareMiseAJourExemple(racine.path(), scriptPre, miseAJour);
     RemetsControleur();
+    // The preparation finds the product through the user configuration.
     TraitementsCommun::Detruis();
-    TraitementsCommun::Instance()->repertoireCalvoria = UniChaine(produit);
   }
 
   // Runs the applying mode on the update file as the program's entry does, answering each
@@ -399,6 +399,18 @@ INSTANTIATE_TEST_SUITE_P(
                     CasRefus{"longueur_bien_au_dela_du_fichier", "LONG_DONNEES=", "LONG_DONNEES=2147483000\n#", true},
                     CasRefus{"sans_ouverture_des_constantes", "__DEBUT_CONSTANTES__", "__DEBUT_CONSTANTE__", false}),
     [](testing::TestParamInfo<CasRefus> const& info) { return std::string(info.param.nom); });
+
+TEST_F(SequenceTest, BlocsRefusesParLeControleurMontrentLAlerteDuFichierCorrompu) {
+  PrepareMiseAJour();
+  // A whole, well-digested payload whose data block is shorter than its patches add up to.
+  QByteArray const donnees = LisFichier(racine.filePath("maj.donnees"));
+  EcrisFichier(racine.filePath("maj.donnees"), donnees.chopped(1));
+  ASSERT_EQ(Execute(QStringLiteral(TARNEL_SOURCE_DIR "/tools/package-update"),
+                    {racine.filePath("maj.controle"), racine.filePath("maj.donnees"), miseAJour}),
+            0);
+  EXPECT_EQ(Applique({Alerte(kCorrompu, QStringLiteral("OK"))}), 1);
+  EXPECT_EQ(DecritArbre(produit), Ancien());
+}
 
 TEST_F(SequenceTest, FichierAbsentFinitAvecLeStatut1) {
   PrepareMiseAJour();

@@ -270,15 +270,14 @@ TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireSansDemandeurMontreLAlerte
 
 QString const kTitreLicence = QStringLiteral("^Licence d'utilisation du logiciel$");
 QString const kTitreProgression = QStringLiteral("^Mise à jour d'essai$");
-// The runs below go past the preparation, which finds the product at its default place
-// once the product search is built; until then they stay disabled.
+// The runs below go past the preparation, which finds the product at its default place.
 
 // From the agreement's text, where the focus starts: tick the box, then "Continuer".
 QStringList const kAccepteLicence{"Tab", "space", "Tab", "Tab", "space"};
 // From the agreement's text: "Annuler".
 QStringList const kRefuseLicence{"Tab", "Tab", "space"};
 
-TEST_F(ApplicationBoutEnBoutTest, DISABLED_AppliqueLaMiseAJourDExemple) {
+TEST_F(ApplicationBoutEnBoutTest, AppliqueLaMiseAJourDExemple) {
   EXPECT_EQ(LanceEnRoot({{kTitreParDefaut, {"Return"}, "confirmation"},
                          {kTitreLicence, kAccepteLicence, "licence"},
                          {kTitreMiseAJour, {"Return"}, "succes"}})
@@ -294,20 +293,20 @@ TEST_F(ApplicationBoutEnBoutTest, DISABLED_AppliqueLaMiseAJourDExemple) {
   }
 }
 
-TEST_F(ApplicationBoutEnBoutTest, DISABLED_EchapSurLaConfirmationNeChangeRien) {
+TEST_F(ApplicationBoutEnBoutTest, EchapSurLaConfirmationNeChangeRien) {
   EXPECT_EQ(LanceEnRoot({{kTitreParDefaut, {"Escape"}, "confirmation"}}).statut, 1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
   EXPECT_EQ(QDir(racine.filePath("applications")).entryList(QDir::Files), QStringList());
 }
 
-TEST_F(ApplicationBoutEnBoutTest, DISABLED_AnnulerSurLaLicenceNeChangeRien) {
+TEST_F(ApplicationBoutEnBoutTest, AnnulerSurLaLicenceNeChangeRien) {
   EXPECT_EQ(
       LanceEnRoot({{kTitreParDefaut, {"Return"}, "confirmation"}, {kTitreLicence, kRefuseLicence, "licence"}}).statut,
       1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
 }
 
-TEST_F(ApplicationBoutEnBoutTest, DISABLED_ActionEnEchecLaisseLeProduitIntact) {
+TEST_F(ApplicationBoutEnBoutTest, ActionEnEchecLaisseLeProduitIntact) {
   EcrisFichier(produit + "/Ressources/aide/index.html", "<html>modifié à la main</html>\n");
   std::vector<std::string> const modifie = DecritArbre(produit);
   EXPECT_EQ(LanceEnRoot({{kTitreParDefaut, {"Return"}, "confirmation"},
@@ -318,7 +317,7 @@ TEST_F(ApplicationBoutEnBoutTest, DISABLED_ActionEnEchecLaisseLeProduitIntact) {
   EXPECT_EQ(DecritArbre(produit), modifie);
 }
 
-TEST_F(ApplicationBoutEnBoutTest, DISABLED_AnnulerDansLaFenetreDeProgression) {
+TEST_F(ApplicationBoutEnBoutTest, AnnulerDansLaFenetreDeProgression) {
   // The pre-script holds the work until "Annuler" has been clicked.
   QString const libere = racine.filePath("tmp/libere");
   PrepareMiseAJour(

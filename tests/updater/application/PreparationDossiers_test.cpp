@@ -1,0 +1,265 @@
+// The preparation before the confirmation, in this process: the leftovers of an earlier
+// update removed, removals that fail after their retries, the product folders that are
+// refused, and the recovery of an interrupted swap; the alerts are read as they are shown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <optional>
+
+#include "OutilsApplicationTest.h"
+#include "OutilsTestsNoyau.h"
+#include "TraitementsCommun.h"
+#include "UniChaine.h"
+
+using namespace outils_application;
+
+namespace {
+
+QString const kTemporaire = QStringLiteral("Calvoria8.MiseAJour_Temporaire");
+QString const kCopie = QStringLiteral("Calvoria8.MiseAJour_CopieDeSecurite");
+
+struct Alerte {
+  QString texte;
+  QMessageBox::Icon icone;
+};
+
+// Runs the call while every message box it shows is read and then closed by its first
+// button; answers the alerts in order.
+template <typename Appel>
+QList<Alerte> AlertesPendant(Appel appel) {
+  QList<Alerte> alertes;
+  QTimer sondage;
+  QObject::connect(&sondage, &QTimer::timeout, [&] {
+    for (QWidget* fenetre : QApplication::topLevelWidgets()) {
+      auto* boite = qobject_cast<QMessageBox*>(fenetre);
+      if (boite != nullptr && boite->isVisible() && !boite->buttons().isEmpty()) {
+        alertes.append({boite->text(), boite->icon()});
+        boite->buttons().value(0)->click();
+        return;
+      }
+    }
+  });
+  sondage.start(10);
+  appel();
+  return alertes;
+}
+
+// The texts as an alert shows them: apostrophes become typographic ones.
+QString CommeMontre(QString texte) {
+  return texte.replace('\'', QChar(0x2019));
+}
+
+QString const kIntrouvable = CommeMontre(QString(TraitementsCommun::DonneTexteDossierIntrouvable()));
+
+// Keeps the folder from being removed, even by root, until the end of the test.
+class Immuable {
+ public:
+  explicit Immuable(QString const& dossier) : dossier(dossier) {
+    pose = QProcess::execute("chattr", {"+i", dossier}) == 0;
+  }
+  ~Immuable() {
+    if (pose) {
+      QProcess::execute("chattr", {"-i", dossier});
+    }
+  }
+  Immuable(Immuable const&) = delete;
+  Immuable& operator=(Immuable const&) = delete;
+  bool EstPose() const { return pose; }
+
+ private:
+  QString dossier;
+  bool pose = false;
+};
+
+class PreparationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(racine.isValid());
+    TraitementsCommun::Detruis();
+    for (QString const fichier : {"Quenor/Calvoria8/Programmes64/Calvoria8", "Quenor/Calvoria8/LISEZMOI.txt"}) {
+      ASSERT_TRUE(QDir().mkpath(QFileInfo(Chemin(fichier)).path()));
+      EcrisFichier(Chemin(fichier), "contenu\n");
+    }
+    EcrisFichier(Chemin("maison/.calvoria/8.0/calvoria.conf"),
+                 "[Installation]\nDossierCalvoria=" + produit.toUtf8() + "\n");
+    maison.emplace("HOME", Chemin("maison").toUtf8());
+  }
+  void TearDown() override { TraitementsCommun::Detruis(); }
+
+  QString Chemin(QString const& relatif) const { return racine.filePath(relatif); }
+
+  // A leftover of an earlier update beside the product, with a file in it.
+  void CreeReste(QString const& nom) const {
+    ASSERT_TRUE(QDir().mkpath(Chemin("Quenor/" + nom + "/Programmes64")));
+    EcrisFichier(Chemin("Quenor/" + nom + "/Programmes64/Calvoria8"), "ancien\n");
+  }
+
+  bool Prepare(QList<Alerte>& alertes) {
+    bool pret = false;
+    alertes = AlertesPendant([&] { pret = TraitementsCommun::Instance()->PreTraitements(0, "", "", 0, nullptr); });
+    return pret;
+  }
+
+  QTemporaryDir racine;
+  QString const produit = racine.filePath("Quenor/Calvoria8");
+  std::optional<OutilsTestsNoyau::VariableTemporaire> maison;
+};
+
+TEST_F(PreparationTest, SansResteLeProduitEstPretSansAlerte) {
+  QList<Alerte> alertes;
+  EXPECT_TRUE(Prepare(alertes));
+  EXPECT_TRUE(alertes.isEmpty());
+  TraitementsCommun const* const dossiers = TraitementsCommun::Instance();
+  EXPECT_EQ(QString(dossiers->repertoireCalvoria), produit);
+  EXPECT_EQ(QString(dossiers->cheminExecutable), produit + "/Programmes64");
+  EXPECT_EQ(QString(dossiers->repertoireTemporaire), Chemin("Quenor/") + kTemporaire);
+  EXPECT_EQ(QString(dossiers->repertoireCopieDeSecurite), Chemin("Quenor/") + kCopie);
+}
+
+TEST_F(PreparationTest, LesRestesDUneMiseAJourPrecedenteSontEnleves) {
+  CreeReste(kTemporaire);
+  CreeReste(kCopie);
+  std::vector<std::string> const avant = DecritArbre(produit);
+  QList<Alerte> alertes;
+  EXPECT_TRUE(Prepare(alertes));
+  EXPECT_TRUE(alertes.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(Chemin("Quenor/") + kTemporaire));
+  EXPECT_FALSE(QFileInfo::exists(Chemin("Quenor/") + kCopie));
+  EXPECT_EQ(DecritArbre(produit), avant);
+}
+
+struct CasBlocage {
+  char const* nom;
+  QStringList restes;
+  QString bloque;
+  int code;
+};
+
+class BlocageTest : public PreparationTest, public testing::WithParamInterface<CasBlocage> {};
+
+// After its six tries the removal gives up with its alert; the product is untouched.
+TEST_P(BlocageTest, UnResteQuiResisteDonneSonAlerte) {
+  CasBlocage const& cas = GetParam();
+  for (QString const& reste : cas.restes) {
+    CreeReste(reste);
+  }
+  Immuable const verrou(Chemin("Quenor/") + cas.bloque);
+  if (!verrou.EstPose()) {
+    GTEST_SKIP() << "chattr +i is refused on this file system";
+  }
+  std::vector<std::string> const avant = DecritArbre(produit);
+  QList<Alerte> alertes;
+  EXPECT_FALSE(Prepare(alertes));
+  ASSERT_EQ(alertes.size(), 1);
+  EXPECT_EQ(alertes[0].texte, CommeMontre(QString(TraitementsCommun::DonneTexteEchec(cas.code))));
+  EXPECT_EQ(alertes[0].icone, QMessageBox::Critical);
+  EXPECT_TRUE(alertes[0].texte.contains(QStringLiteral("(code d’erreur %1)").arg(cas.code)));
+  EXPECT_TRUE(QFileInfo::exists(Chemin("Quenor/") + cas.bloque));
+  EXPECT_EQ(DecritArbre(produit), avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocages, BlocageTest,
+                         testing::Values(CasBlocage{"copie_de_travail", {kTemporaire, kCopie}, kTemporaire, 10},
+                                         CasBlocage{"copie_de_securite", {kCopie}, kCopie, 20}),
+                         [](testing::TestParamInfo<CasBlocage> const& info) { return std::string(info.param.nom); });
+
+struct CasRefus {
+  char const* nom;
+  // The program's path as the search would have set it; "@" stands for the test's folder.
+  char const* programme;
+};
+
+class RefusTest : public PreparationTest, public testing::WithParamInterface<CasRefus> {};
+
+// A product folder that the preparation and the swap would lose is refused with the alert
+// of a product not found, and nothing is removed.
+TEST_P(RefusTest, UnDossierProduitInutilisableEstRefuse) {
+  CreeReste(kTemporaire);
+  CreeReste(kCopie);
+  EcrisFichier(Chemin("Quenor/fichier"), "pas un dossier\n");
+  ASSERT_TRUE(QFile::link(Chemin("Quenor/") + kTemporaire, Chemin("Quenor/lien")));
+  std::vector<std::string> const avant = DecritArbre(racine.path());
+  TraitementsCommun* const dossiers = TraitementsCommun::Instance();
+  // A folder already set makes the search take the program's path as it is.
+  dossiers->repertoireCalvoria = UniChaine(produit);
+  dossiers->cheminExecutable = UniChaine(QString::fromUtf8(GetParam().programme).replace('@', racine.path()));
+  QList<Alerte> alertes;
+  EXPECT_FALSE(Prepare(alertes));
+  ASSERT_EQ(alertes.size(), 1);
+  EXPECT_EQ(alertes[0].texte, kIntrouvable);
+  EXPECT_EQ(alertes[0].icone, QMessageBox::Critical);
+  EXPECT_EQ(DecritArbre(racine.path()), avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refus, RefusTest,
+    testing::Values(CasRefus{"vide", "/Calvoria8"}, CasRefus{"racine", "/tmp/../Programmes64/Calvoria8"},
+                    CasRefus{"absent", "@/Quenor/absent/Programmes64/Calvoria8"},
+                    CasRefus{"fichier", "@/Quenor/fichier/Programmes64/Calvoria8"},
+                    CasRefus{"copie_de_travail", "@/Quenor/Calvoria8.MiseAJour_Temporaire/Programmes64/Calvoria8"},
+                    CasRefus{"copie_de_securite",
+                             "@/Quenor/Calvoria8.MiseAJour_CopieDeSecurite/Programmes64/Calvoria8"},
+                    CasRefus{"lien_vers_la_copie_de_travail", "@/Quenor/lien/Programmes64/Calvoria8"}),
+    [](testing::TestParamInfo<CasRefus> const& info) { return std::string(info.param.nom); });
+
+// A folder-handling object for which no installed product answers, as after a swap
+// interrupted between its two renames on another platform.
+class TraitementsSansVersion : public TraitementsCommun {
+ public:
+  bool PreTraitements(int, char const*, char const*, long long, ControleurMiseAJour*) override { return false; }
+  bool PostTraitements(bool termine) override {
+    postTraitements.append(termine);
+    return true;
+  }
+  UniChaine DonneVersionCalvoria(UniChaine const&) const override { return UniChaine(); }
+  QList<bool> postTraitements;
+};
+
+class SansVersionTest : public PreparationTest {
+ protected:
+  // Runs the preparation on the product's folders; answers its alerts, pret its answer.
+  QList<Alerte> Prepare() {
+    dossiers.repertoireCalvoria = UniChaine(produit);
+    dossiers.CalculeLesRepertoires();
+    return AlertesPendant([&] { pret = dossiers.PrepareLesRepertoires(nullptr, nullptr, nullptr); });
+  }
+
+  TraitementsSansVersion dossiers;
+  bool pret = true;
+};
+
+TEST_F(SansVersionTest, LaBasculeInterrompueEstTerminee) {
+  CreeReste(kTemporaire);
+  ASSERT_TRUE(QDir().rename(produit, Chemin("Quenor/") + kCopie));
+  QList<Alerte> const alertes = Prepare();
+  EXPECT_FALSE(pret);
+  ASSERT_EQ(alertes.size(), 1);
+  EXPECT_EQ(alertes[0].texte,
+            QStringLiteral("La version de Calvoria installée sur le disque dur est maintenant à jour."));
+  EXPECT_EQ(alertes[0].icone, QMessageBox::Information);
+  EXPECT_EQ(dossiers.postTraitements, QList<bool>{true});
+  // The working copy took the product folder's name, and the backup is gone.
+  EXPECT_TRUE(QFileInfo::exists(produit + "/Programmes64/Calvoria8"));
+  EXPECT_FALSE(QFileInfo::exists(produit + "/LISEZMOI.txt"));
+  EXPECT_FALSE(QFileInfo::exists(Chemin("Quenor/") + kTemporaire));
+  EXPECT_FALSE(QFileInfo::exists(Chemin("Quenor/") + kCopie));
+}
+
+TEST_F(SansVersionTest, SansLesDeuxRestesLeDossierEstIntrouvable) {
+  CreeReste(kTemporaire);
+  QList<Alerte> const alertes = Prepare();
+  EXPECT_FALSE(pret);
+  ASSERT_EQ(alertes.size(), 1);
+  EXPECT_EQ(alertes[0].texte, kIntrouvable);
+  EXPECT_EQ(alertes[0].icone, QMessageBox::Critical);
+  EXPECT_TRUE(dossiers.postTraitements.isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(Chemin("Quenor/") + kTemporaire));
+}
+
+}  // namespace
