@@ -23,6 +23,16 @@ constexpr unsigned char kBOMUTF16BE[] = {0xFE, 0xFF};
 constexpr unsigned char kBOMUTF16LE[] = {0xFF, 0xFE};
 constexpr std::uint64_t kPositionInvalide = std::numeric_limits<std::uint64_t>::max();
 
+// A length read from the stream as a long: -1 when unknown or beyond what a long holds (2 GiB
+// where long has 32 bits), rather than a length cut to its low bits.
+long DonneLongueur(std::uint64_t position) {
+  auto const longueur = static_cast<std::int64_t>(position);
+  if (longueur < 0 || longueur > std::numeric_limits<long>::max()) {
+    return -1;
+  }
+  return static_cast<long>(longueur);
+}
+
 template <std::size_t n>
 bool CommencePar(unsigned char const* octets, std::size_t nombre, unsigned char const (&marque)[n]) {
   return nombre >= n && std::equal(marque, marque + n, octets);
@@ -303,7 +313,7 @@ std::unique_ptr<char[]> Fichier::DonneToutLeFichier(long* taille) {
     flux->clear();
   }
   PositionneALaFin();
-  auto const position = static_cast<long>(DonnePosition());
+  long const position = DonneLongueur(DonnePosition());
   *taille = position;
   if (position < 0) {
     return nullptr;
@@ -320,7 +330,7 @@ std::unique_ptr<char[]> Fichier::DonneToutLeTexte(long* lu) {
   }
   PositionneALaFin();
   // A file whose size cannot be read gives the empty text.
-  long const taille = std::max(static_cast<long>(DonnePosition()), 0L);
+  long const taille = std::max(DonneLongueur(DonnePosition()), 0L);
   auto contenu = std::make_unique<char[]>(static_cast<std::size_t>(taille) + 1);
   PositionneAuDebut();
   auto const nombre = Donne(static_cast<unsigned long>(taille), reinterpret_cast<unsigned char*>(contenu.get()));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <stdexcept>
@@ -231,6 +232,26 @@ TEST_F(FichierTest, ToutLeFichierEtToutLeTexte) {
   auto const texte = fichier.DonneToutLeTexte(&lu);
   ASSERT_EQ(lu, 4);
   EXPECT_EQ(QByteArray(texte.get(), 5), contenu + '\0');
+}
+
+// Where long has 32 bits, a file of 4 GiB and 4 bytes must not read as its 4 last bytes.
+TEST_F(FichierTest, UnFichierTropLongPourUnLong) {
+  if (sizeof(long) > 4) {
+    GTEST_SKIP() << "long holds any file length here";
+  }
+  constexpr qint64 kLongueur = (qint64{1} << 32) + 4;
+  QFile creux(dossier.filePath("creux"));
+  ASSERT_TRUE(creux.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(creux.resize(kLongueur));
+  creux.close();
+  Fichier fichier(Chemin("creux"), Fichier::kLecture, UniChaine::kCodageUTF8);
+  long taille = 0;
+  EXPECT_EQ(fichier.DonneToutLeFichier(&taille), nullptr);
+  EXPECT_LT(taille, 0);
+  long lu = -5;
+  auto const texte = fichier.DonneToutLeTexte(&lu);
+  EXPECT_EQ(lu, 0);
+  EXPECT_STREQ(texte.get(), "");
 }
 
 TEST_F(FichierTest, LesTextesEcritsDansLeCodageDuFichier) {
