@@ -9,6 +9,14 @@
 
 #include "ControleurMiseAJour.h"
 
+namespace {
+
+// What the file holds besides the two blocks' contents: the control block's 4-byte length
+// and the 12-byte trailer.
+constexpr qsizetype kTailleHorsBlocs = 4 + 12;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t taille) {
   QByteArray contenu(reinterpret_cast<char const*>(octets), static_cast<qsizetype>(taille));
   QBuffer fichier(&contenu);
@@ -21,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t ta
     return 0;
   }
   // The blocks lie inside the file, before its trailer.
-  if (corps.size() + donnees.size() + 16 > contenu.size()) {
+  if (corps.size() + donnees.size() + kTailleHorsBlocs > contenu.size()) {
     std::abort();
   }
   ControleurMiseAJour& controleur = *ControleurMiseAJour::Instance();

@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "BsDiff.h"
 #include "BsPatch.h"
 
 namespace {
 
 constexpr std::size_t kTailleAncien = 64 * 1024;
-constexpr char kFichierVide[] = "/dev/null";
 
 // A file in memory, named through the process's own descriptor table: each opening of
 // the name starts at offset 0, as the applier's four openings of the patch expect.
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t ta
   }
   patch.Ecris(octets + 1, taille - 1);
   std::atomic<bool> const annulation = false;
-  AppliqueBsPatch((octets[0] & 1) != 0 ? ancien.Chemin() : kFichierVide, nouveau.Chemin(), patch.Chemin(), annulation,
-                  [](qint64) {});
+  AppliqueBsPatch((octets[0] & 1) != 0 ? ancien.Chemin() : kCheminFichierVide, nouveau.Chemin(), patch.Chemin(),
+                  annulation, [](qint64) {});
   return 0;
 }
