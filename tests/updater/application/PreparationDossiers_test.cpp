@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "OutilsApplicationTest.h"
@@ -51,18 +54,26 @@ QList<Alerte> AlertesPendant(Appel appel) {
   return alertes;
 }
 
-// The same while the file dialogs it shows are answered, in turn, with these files.
+// The same while the file dialogs it shows are answered, in turn, with these files typed
+// into their file name field. A dialog left without an answer would wait for ever, and
+// cancelling it ends the process with status 0: the test program stops there instead.
 template <typename Appel>
 QList<Alerte> AlertesEtDialoguesPendant(QStringList choix, Appel appel) {
   QTimer sondage;
   QObject::connect(&sondage, &QTimer::timeout, [&] {
     for (QWidget* fenetre : QApplication::topLevelWidgets()) {
       auto* dialogue = qobject_cast<QFileDialog*>(fenetre);
-      if (dialogue != nullptr && dialogue->isVisible() && !choix.isEmpty()) {
-        dialogue->selectFile(choix.takeFirst());
-        QMetaObject::invokeMethod(dialogue, "accept");
-        return;
+      if (dialogue == nullptr || !dialogue->isVisible()) {
+        continue;
       }
+      auto* nom = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (choix.isEmpty() || nom == nullptr) {
+        std::fprintf(stderr, "a file dialog more than the test answers\n");
+        std::abort();
+      }
+      nom->setText(choix.takeFirst());
+      QMetaObject::invokeMethod(dialogue, "accept");
+      return;
     }
   });
   sondage.start(10);
