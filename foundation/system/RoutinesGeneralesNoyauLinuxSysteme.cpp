@@ -59,6 +59,14 @@ char const* const kFichiersRelease[] = {
 };
 
 int const kAttenteWhich = 30000;
+// How much of a release file is read.
+qint64 const kTailleDebutFichier = 2047;
+// A version is packed as major * kPoidsMajeure + minor.
+unsigned int const kPoidsMajeure = 65536;
+// Where the release number stands in Fedora's release file, just after "Fedora Core
+// release " or "Fedora release ".
+qsizetype const kPositionVersionFedoraCore = 20;
+qsizetype const kPositionVersionFedora = 15;
 
 QString CheminSousRacine(QString const& racine, char const* relatif) {
   return QDir(racine).filePath(QString::fromLatin1(relatif));
@@ -75,13 +83,13 @@ QString PremierFichierRelease(QString const& racine) {
   return QString();
 }
 
-// The first 2047 bytes of the file as a zero-terminated text; false when it does not open.
+// The first kTailleDebutFichier bytes of the file as a zero-terminated text; false when it does not open.
 bool LisDebutFichier(QString const& chemin, QByteArray& texte) {
   QFile fichier(chemin);
   if (!fichier.open(QIODevice::ReadOnly)) {
     return false;
   }
-  texte = fichier.read(2047);
+  texte = fichier.read(kTailleDebutFichier);
   texte.truncate(qstrnlen(texte.constData(), static_cast<std::size_t>(texte.size())));
   return true;
 }
@@ -94,7 +102,7 @@ unsigned int EntierA(QByteArray const& texte, qsizetype position) {
   return static_cast<unsigned int>(std::atoi(texte.constData() + position));
 }
 
-// major * 65536 + minor, the major number just after the marker and the minor one after
+// major * kPoidsMajeure + minor, the major number just after the marker and the minor one after
 // the first "." that follows it; 0 without the marker.
 unsigned int VersionApres(QByteArray const& texte, char const* marqueur) {
   qsizetype const position = texte.indexOf(marqueur);
@@ -102,7 +110,7 @@ unsigned int VersionApres(QByteArray const& texte, char const* marqueur) {
     return 0;
   }
   qsizetype const debut = position + static_cast<qsizetype>(qstrlen(marqueur));
-  unsigned int version = EntierA(texte, debut) * 65536;
+  unsigned int version = EntierA(texte, debut) * kPoidsMajeure;
   qsizetype const point = texte.indexOf('.', debut);
   if (point >= 0) {
     version += EntierA(texte, point + 1);
@@ -143,9 +151,9 @@ unsigned int RoutinesGeneralesNoyauLinux::DonneDistributionLinux(unsigned int* v
   if (LisDebutFichier(CheminSousRacine(racine, "etc/fedora-release"), texte)) {
     code = 1;
     if (texte.contains("Fedora Core release")) {
-      numero = EntierA(texte, 20) * 65536;
+      numero = EntierA(texte, kPositionVersionFedoraCore) * kPoidsMajeure;
     } else if (texte.contains("Fedora release")) {
-      numero = EntierA(texte, 15) * 65536;
+      numero = EntierA(texte, kPositionVersionFedora) * kPoidsMajeure;
     }
   } else if (LisDebutFichier(CheminSousRacine(racine, "etc/SuSE-release"), texte)) {
     code = texte.contains("Linux Enterprise Desktop") ? 2 : 3;

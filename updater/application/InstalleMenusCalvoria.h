@@ -28,4 +28,6 @@ inline QString const kNomFichierCalvoriaDocumentation = QStringLiteral("Quenor-C
 bool InstalleMenusCalvoria(UniChaine produit);
 // The entries and icons refer to the folder cible; the templates come from source's menu
 // folder. False when rm or xdg-icon-resource is not found; the commands' outcomes are not read.
+// A template or an icon is used only when it is a regular file inside its folder, links
+// resolved: a template that is not reads as empty, an icon that is not is left out.
 bool InstalleMenusCalvoria(UniChaine cible, UniChaine source);

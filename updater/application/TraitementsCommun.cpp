@@ -141,11 +141,16 @@ void TraitementsCommun::CalculeLesRepertoires() {
 int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
   std::int64_t const taille = RoutinesRepertoire::DonneTailleRepertoire(repertoireCalvoria);
   UniChaine details;
-  if (!RoutinesRepertoire::CopieRecursivement(repertoireCalvoria, repertoireTemporaire, details)) {
+  // The copy must make the working copy itself: into a folder or a link that stands at its
+  // path, it would land below it, outside it, and the swap would put that in the product's place.
+  QByteArray const temporaire = EnOctets(repertoireTemporaire);
+  struct stat etat;
+  if ((::lstat(temporaire.constData(), &etat) == 0 || errno != ENOENT) ||
+      !RoutinesRepertoire::CopieRecursivement(repertoireCalvoria, repertoireTemporaire, details)) {
     message = DonneTexteEchec(50, details);
     return kEchecDossier;
   }
-  if (!RoutinesRepertoire::RepertoireExiste(repertoireTemporaire)) {
+  if (::lstat(temporaire.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode)) {
     message = DonneTexteEchec(30);
     return kEchecDossier;
   }

@@ -55,8 +55,8 @@ class TraitementsCommun {
   // Makes the product folder canonical, then derives the working copy and the backup from
   // its parent folder.
   void CalculeLesRepertoires();
-  // Worker thread: copies the product folder to the working copy. 0, or kEchecDossier with
-  // the failure text in message.
+  // Worker thread: copies the product folder to the working copy, whose path must be free
+  // (nothing there, not even a link). 0, or kEchecDossier with the failure text in message.
   int PrepareCopiePourTravail(UniChaine& message);
   // Worker thread: flushes the working copy to disk and puts it in place of the product
   // folder, which is never missing meanwhile. 0, or kEchecDossier with the failure text in

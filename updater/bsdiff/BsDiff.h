@@ -19,11 +19,11 @@ int bsdiff_main(int argc, char** argv);
 // Peak memory in bytes that one bsdiff_main call takes for an old and a new file of these
 // sizes: the largest of the suffix sort (two 32-bit arrays, the old file and the type bits,
 // 9.25 bytes per old byte), the scan (the suffix array, its inverse and the old file, 9 per
-// old byte, the search's LCP array with its tree and table of minima, from 4.1 to 5.6, plus
+// old byte, the search's prefix lengths with their tree and table of minima, from 2.4 to 2.5, plus
 // the new file and the difference and extra buffers, 3 per new byte, plus one bzip2
 // compressor's 7.6 MB) and the compression (the two buffers and the extra block's compressed
-// copy, 4 per new byte at worst, plus two compressors). The LCP array is only built for
-// inputs whose byte comparisons would run long (runs, short periods); the estimate counts it
+// copy, 4 per new byte at worst, plus two compressors). The prefix lengths are only built for
+// inputs whose byte comparisons would run long (runs, short periods); the estimate counts them
 // always.
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau);
 

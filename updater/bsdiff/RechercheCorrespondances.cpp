@@ -17,9 +17,13 @@
 namespace {
 
 // Fan-out of the tree of lcp minima.
-constexpr int kBitsGroupe = 6;
+constexpr int kBitsGroupe = 4;
 constexpr qint64 kTailleGroupe = qint64(1) << kBitsGroupe;
-// How far ahead the LCP pass asks for the entries it will read and write.
+// Groups of the tree's first level per entry of the sparse table: a coarser table takes less
+// memory, for a few more minima read at the ends of a range.
+constexpr int kBitsGroupesParBloc = 5;
+constexpr qint64 kGroupesParBloc = qint64(1) << kBitsGroupesParBloc;
+// How far ahead the LCP pass asks for the suffix it will compare with.
 constexpr qint64 kAvance = 16;
 // Bytes that the search by comparisons may compare, per byte of the two files: ordinary
 // files stay far below it; runs and short periods, where every comparison runs long, soon
@@ -74,44 +78,65 @@ RechercheCorrespondances::RechercheCorrespondances(qint32 const* I, qint32 const
       oldsize(oldsize),
       nouv(nouv),
       newsize(newsize),
-      lcp(new (std::nothrow) quint32[size_t(oldsize) + 1]),
+      ecarts(new (std::nothrow) quint16[size_t(oldsize) + 1]),
+      bases(new (std::nothrow) quint32[size_t((oldsize + kTailleBloc) / kTailleBloc)]),
       budget(kComparaisonsParOctet * (oldsize + newsize + 1)) {}
 
 qint64 RechercheCorrespondances::DonneMemoire(qint64 oldsize) {
   qint64 const entrees = oldsize + 1;
-  qint64 octets = qint64(sizeof(quint32)) * entrees;
+  // The values of a block held whole spread over more than kEcartMax, and they rise by at
+  // most oldsize in all.
+  qint64 octets = qint64(sizeof(quint16)) * entrees +
+                  qint64(sizeof(quint32)) * ((entrees + kTailleBloc - 1) / kTailleBloc) +
+                  qint64(sizeof(quint32)) * kTailleBloc * (entrees / (kEcartMax + 1) + 1);
   for (qint64 taille = entrees; taille > kTailleGroupe; taille = (taille + kTailleGroupe - 1) / kTailleGroupe) {
     octets += qint64(sizeof(quint32)) * ((taille + kTailleGroupe - 1) / kTailleGroupe);
   }
   qint64 const groupes = (entrees + kTailleGroupe - 1) / kTailleGroupe;
-  for (qint64 largeur = 1; largeur <= groupes; largeur *= 2) {
-    octets += qint64(sizeof(quint32)) * (groupes - largeur + 1);
+  qint64 const blocs = (groupes + kGroupesParBloc - 1) / kGroupesParBloc;
+  for (qint64 largeur = 1; largeur <= blocs; largeur *= 2) {
+    octets += qint64(sizeof(quint32)) * (blocs - largeur + 1);
   }
   return octets;
 }
 
+void RechercheCorrespondances::RangeBloc(qint64 bloc, quint32 const* valeurs, qint64 nombre) {
+  quint32 const base = *std::min_element(valeurs, valeurs + nombre);
+  if (*std::max_element(valeurs, valeurs + nombre) - base <= kEcartMax) {
+    bases[bloc] = base;
+    for (qint64 t = 0; t < nombre; t++) { ecarts[bloc * kTailleBloc + t] = quint16(valeurs[t] - base); }
+  } else {
+    bases[bloc] = kBlocEntier | quint32(entiers.size() / kTailleBloc);
+    entiers.insert(entiers.end(), valeurs, valeurs + kTailleBloc);
+  }
+}
+
 void RechercheCorrespondances::Construit() {
   construit = true;
+  qint64 const entrees = oldsize + 1;
+  entiers.reserve(size_t(kTailleBloc * (entrees / (kEcartMax + 1) + 1)));
   // Kasai's algorithm: in text order, each suffix shares at least one byte less with its
-  // predecessor in the sorted order than the suffix before it did.
-  lcp[0] = 0;
+  // predecessor in the sorted order than the suffix before it did. The empty suffix, last in
+  // the text, ranks first and shares nothing.
+  quint32 bloc[kTailleBloc] = {};
   qint64 h = 0;
-  for (qint64 i = 0; i < oldsize; i++) {
-    if (i + kAvance < oldsize) {
-      qint64 const plusLoin = V[i + kAvance];
-      __builtin_prefetch(I + plusLoin - 1);
-      __builtin_prefetch(lcp.get() + plusLoin, 1);
+  for (qint64 i = 0; i < entrees; i++) {
+    qint64 longueurCommune = 0;
+    if (i < oldsize) {
+      if (i + kAvance < oldsize) { __builtin_prefetch(I + V[i + kAvance] - 1); }
+      qint64 const k = V[i];
+      if (k == 1) {
+        h = 0;
+      } else {
+        qint64 const j = I[k - 1];
+        while (i + h < oldsize && j + h < oldsize && old[i + h] == old[j + h]) { h++; }
+        longueurCommune = h;
+        if (h > 0) { h--; }
+      }
     }
-    qint64 const k = V[i];
-    if (k == 1) {
-      lcp[1] = 0;
-      h = 0;
-      continue;
-    }
-    qint64 const j = I[k - 1];
-    while (i + h < oldsize && j + h < oldsize && old[i + h] == old[j + h]) { h++; }
-    lcp[k] = quint32(h);
-    if (h > 0) { h--; }
+    qint64 const t = i & (kTailleBloc - 1);
+    bloc[t] = quint32(longueurCommune + i);
+    if (t == kTailleBloc - 1 || i == oldsize) { RangeBloc(i >> kBitsBloc, bloc, t + 1); }
   }
 
   for (int niveau = -1; Taille(niveau) > kTailleGroupe; niveau++) {
@@ -127,12 +152,16 @@ void RechercheCorrespondances::Construit() {
     minima.push_back(std::move(dessus));
   }
 
-  // A sparse table over the groups' minima: entry k of group g is the minimum of the 2^k
-  // groups from g on.
   if (!minima.empty()) {
     std::vector<quint32> const& groupes = minima[0];
-    qint64 const nombre = qint64(groupes.size());
-    table.push_back(groupes);
+    qint64 const nombre = (qint64(groupes.size()) + kGroupesParBloc - 1) / kGroupesParBloc;
+    std::vector<quint32> blocs(static_cast<size_t>(nombre));
+    for (qint64 g = 0; g < nombre; g++) {
+      auto const debut = groupes.begin() + g * kGroupesParBloc;
+      blocs[size_t(g)] =
+          *std::min_element(debut, groupes.begin() + std::min(qint64(groupes.size()), (g + 1) * kGroupesParBloc));
+    }
+    table.push_back(std::move(blocs));
     for (qint64 largeur = 2; largeur <= nombre; largeur *= 2) {
       std::vector<quint32> const& dessous = table.back();
       std::vector<quint32> niveau(size_t(nombre - largeur + 1));
@@ -144,22 +173,34 @@ void RechercheCorrespondances::Construit() {
   }
 }
 
+bool RechercheCorrespondances::PlageAuMoins(int niveau, qint64 debut, qint64 fin, qint64 seuil) const {
+  for (qint64 y = debut; y <= fin; y++) {
+    if (Valeur(niveau, y) < seuil) { return false; }
+  }
+  return true;
+}
+
+bool RechercheCorrespondances::GroupesAuMoins(qint64 debut, qint64 fin, qint64 seuil) const {
+  qint64 const premier = debut >> kBitsGroupesParBloc;
+  qint64 const dernier = fin >> kBitsGroupesParBloc;
+  if (dernier - premier < 2) { return PlageAuMoins(0, debut, fin, seuil); }
+  int const k = 63 - __builtin_clzll(quint64(dernier - premier - 1));
+  std::vector<quint32> const& niveau = table[size_t(k)];
+  if (std::min(niveau[size_t(premier + 1)], niveau[size_t(dernier - (qint64(1) << k))]) < seuil) { return false; }
+  return PlageAuMoins(0, debut, (premier + 1) * kGroupesParBloc - 1, seuil) &&
+         PlageAuMoins(0, dernier * kGroupesParBloc, fin, seuil);
+}
+
+bool RechercheCorrespondances::BordAuMoins(qint64 debut, qint64 fin, qint64 seuil) const {
+  return (!minima.empty() && minima[0][size_t(debut >> kBitsGroupe)] >= seuil) || PlageAuMoins(-1, debut, fin, seuil);
+}
+
 bool RechercheCorrespondances::EstAuMoins(qint64 debut, qint64 fin, qint64 seuil) const {
   qint64 const premier = debut >> kBitsGroupe;
   qint64 const dernier = fin >> kBitsGroupe;
-  if (dernier - premier >= 2) {
-    int const k = 63 - __builtin_clzll(quint64(dernier - premier - 1));
-    std::vector<quint32> const& niveau = table[size_t(k)];
-    if (std::min(niveau[size_t(premier + 1)], niveau[size_t(dernier - (qint64(1) << k))]) < seuil) { return false; }
-    for (qint64 y = debut; y < (premier + 1) * kTailleGroupe; y++) {
-      if (lcp[y] < seuil) { return false; }
-    }
-    debut = dernier * kTailleGroupe;
-  }
-  for (qint64 y = debut; y <= fin; y++) {
-    if (lcp[y] < seuil) { return false; }
-  }
-  return true;
+  if (dernier - premier >= 2 && !GroupesAuMoins(premier + 1, dernier - 1, seuil)) { return false; }
+  return BordAuMoins(debut, std::min(fin, (premier + 1) * kTailleGroupe - 1), seuil) &&
+         (dernier == premier || BordAuMoins(dernier * kTailleGroupe, fin, seuil));
 }
 
 qint64 RechercheCorrespondances::Descend(int niveau, qint64 k, qint64 seuil, bool dernier) const {
@@ -292,9 +333,7 @@ qint64 RechercheCorrespondances::Cherche(qint64 scan, qint64* pos) {
     if (ChercheParComparaisons(scan, pos, &longueurTrouvee)) { return longueurTrouvee; }
     try {
       Construit();
-    } catch (std::bad_alloc const&) {
-      return kMemoireManquante;
-    }
+    } catch (std::bad_alloc const&) { return kMemoireManquante; }
   }
   Avance(scan);
   unsigned char const* const motif = nouv + scan;

@@ -61,7 +61,10 @@ TEST(Crc32, EgalAZlib) {
   for (unsigned int n : {255u, 256u, 1023u, 4097u, 65536u, 70000u}) {
     longueurs.push_back(n);
   }
-  for (unsigned long depart : {0ul, 1ul, 0xCBF43926ul, 0xFFFFFFFFul, 0xABCD000012345678ul}) {
+  // Where long has 32 bits, the last start keeps only its low half.
+  unsigned long const departs[] = {0ul, 1ul, 0xCBF43926ul, 0xFFFFFFFFul,
+                                   static_cast<unsigned long>(0xABCD000012345678ull)};
+  for (unsigned long depart : departs) {
     for (unsigned int n : longueurs) {
       SCOPED_TRACE(testing::Message() << "depart " << std::hex << depart << std::dec << ", longueur " << n);
       EXPECT_EQ(crc32(depart, octets.data(), n), Crc32Zlib(depart, octets.data(), n));

@@ -49,10 +49,13 @@ TEST(ULXExceptions, EveryClassCarriesItsTexts) {
   }
 }
 
+// Where long has 32 bits, the values above 32 bits arrive already cut to their low half.
 TEST(ULXExceptions, NumbersAreTheirLow32BitsSigned) {
   EXPECT_EQ(Q(IndexHorsBorne(0xFFFFFFFFul, 0, 2).Explication()), "index=-1 min=0 max=2");
-  EXPECT_EQ(Q(IndexHorsBorne((1ul << 32) + 7, 1, 0x80000000ul).Explication()), "index=7 min=1 max=-2147483648");
-  EXPECT_EQ(Q(ExceptionX11(0x100000003ul).Message()), QString::fromUtf8("Opération illégale sur la fenêtre X11 # 3"));
+  EXPECT_EQ(Q(IndexHorsBorne(static_cast<unsigned long>((1ull << 32) + 7), 1, 0x80000000ul).Explication()),
+            "index=7 min=1 max=-2147483648");
+  EXPECT_EQ(Q(ExceptionX11(static_cast<unsigned long>(0x100000003ull)).Message()),
+            QString::fromUtf8("Opération illégale sur la fenêtre X11 # 3"));
 }
 
 TEST(ULXExceptions, DBusExplanationByKind) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 #include "OutilsTestsNoyau.h"
 
@@ -271,14 +272,30 @@ TEST(DonneValeurFichierProcStatus, OwnMemoryFigures) {
   std::int64_t const avant = DonneMemCentrale();
   ASSERT_GT(avant, 0);
   EXPECT_EQ(avant % 1024, 0);
-  // Three GiB of address space, never touched.
-  std::size_t const taille = std::size_t{3} << 30;
-  void* const reserve = mmap(nullptr, taille, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  ASSERT_NE(reserve, MAP_FAILED);
+  // Up to three GiB of address space, never touched, in pieces: a 32-bit process has no
+  // hole that large, but still room for more than 2 GiB, where a 32-bit figure turns negative.
+  constexpr std::size_t kMorceau = std::size_t{256} << 20;
+  constexpr std::int64_t kVoulu = std::int64_t{3} << 30;
+  std::vector<void*> morceaux;
+  std::int64_t taille = 0;
+  while (taille < kVoulu) {
+    void* const morceau = mmap(nullptr, kMorceau, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (morceau == MAP_FAILED) {
+      break;
+    }
+    morceaux.push_back(morceau);
+    taille += kMorceau;
+  }
   std::int64_t const pendant = DonneMemCentrale();
   std::int64_t const pic = DonneMemCentraleMax();
-  munmap(reserve, taille);
-  EXPECT_GE(pendant, avant + static_cast<std::int64_t>(taille) - (std::int64_t{64} << 20));
+  for (void* morceau : morceaux) {
+    munmap(morceau, kMorceau);
+  }
+  ASSERT_GT(taille, std::int64_t{2} << 30);
+  if (sizeof(void*) == 8) {
+    EXPECT_EQ(taille, kVoulu);
+  }
+  EXPECT_GE(pendant, avant + taille - (std::int64_t{64} << 20));
   EXPECT_GE(pic, pendant);
   EXPECT_EQ(DonneValeurFichierProcStatus("VmSize"), DonneMemCentrale());
 }

@@ -42,10 +42,33 @@ TEST(DonneNomApplication, DottedNameInALongUtf8Folder) {
             QStringLiteral("a\n") + profond + QStringLiteral("\n"));
 }
 
-TEST(EstOS64Bits, SixtyFourBitBuild) {
-  static_assert(sizeof(void*) == 8, "the tests run in the x86-64 build");
+// The x86-64 build always answers yes; the i386 build asks the kernel, whose 32-bit
+// personality names the machine "i686", so the same program answers both ways here.
+TEST(EstOS64Bits, SelonLaPersonnaliteDuNoyau) {
+  constexpr bool kConstruction64Bits = sizeof(void*) == 8;
+  struct Cas {
+    QStringList commande;
+    bool os64Bits;
+    bool natif;
+  };
+  QString const programme = QStringLiteral(TARNEL_BINARY_DIR "/tests/AfficheOS64Bits");
+  Cas const cas[] = {
+      {{programme}, true, kConstruction64Bits},
+      {{QStringLiteral("setarch"), QStringLiteral("i386"), programme}, kConstruction64Bits, true},
+      {{QStringLiteral("linux32"), programme}, kConstruction64Bits, true},
+  };
+  auto reponse = [](bool oui) { return oui ? QStringLiteral("oui") : QStringLiteral("non"); };
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.commande.join(QLatin1Char(' ')).toStdString());
+    QProcess processus;
+    processus.start(c.commande.first(), c.commande.mid(1));
+    ASSERT_TRUE(processus.waitForFinished());
+    ASSERT_EQ(processus.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(processus.readAllStandardOutput()),
+              reponse(c.os64Bits) + QLatin1Char('\n') + reponse(c.natif) + QLatin1Char('\n'));
+  }
   EXPECT_TRUE(Qt4::EstOS64Bits());
-  EXPECT_TRUE(Qt4::EstProcessusNatifSelonNombreBits());
+  EXPECT_EQ(Qt4::EstProcessusNatifSelonNombreBits(), kConstruction64Bits);
 }
 
 TEST(FaisDodo, WaitsItsTimeAndNeverForever) {

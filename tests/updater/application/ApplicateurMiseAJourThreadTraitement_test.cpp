@@ -248,6 +248,8 @@ enum class eCas {
   kFichierCreeDifferent,
   kPatchCorrompu,
   kFichierALaPlaceDuDossier,
+  kLienALaPlaceDeLaCopie,
+  kDossierALaPlaceDeLaCopie,
 };
 
 struct Echec {
@@ -287,6 +289,16 @@ Echec const kEchecs[] = {
      "La mise à jour ne pourra pas être appliquée.\n\nErreur \"bspatch\" code=5, fichier=\n\n", "a.txt", false},
     {"FileWhereAFolderIsCreated", eCas::kFichierALaPlaceDuDossier, 7,
      "Le dossier suivant ne peut pas être créé. La mise à jour ne pourra pas être appliquée.\n\n", "vide", false},
+    // Something that appeared at the working copy's path once the preparation found it free:
+    // the copy would go into it, and the swap would put that in the product's place.
+    {"LinkAtTheWorkingCopysPath", eCas::kLienALaPlaceDeLaCopie, 7,
+     "La préparation du dossier a échoué (code d'erreur 50).\nLa mise à jour ne pourra pas être appliquée.\n\n"
+     "Détails à propos de l'erreur :\n",
+     nullptr, false},
+    {"FolderAtTheWorkingCopysPath", eCas::kDossierALaPlaceDeLaCopie, 7,
+     "La préparation du dossier a échoué (code d'erreur 50).\nLa mise à jour ne pourra pas être appliquée.\n\n"
+     "Détails à propos de l'erreur :\n",
+     nullptr, false},
     {"OldProductCannotBeRemoved", eCas::kAncienProduitIndelebile, 7,
      "La finition du dossier a échoué (code d'erreur 70).\nLa mise à jour ne pourra pas être appliquée.", nullptr,
      true},
@@ -388,6 +400,13 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
     }
     case eCas::kFichierALaPlaceDuDossier:
       EcrisFichier(kProduit + "/vide", "un fichier");
+      break;
+    case eCas::kLienALaPlaceDeLaCopie:
+      ASSERT_TRUE(QDir().mkpath(kDehors + "/vide"));
+      CreeLien(kDehors + "/vide", kTemporaire);
+      break;
+    case eCas::kDossierALaPlaceDeLaCopie:
+      ASSERT_TRUE(QDir().mkpath(kTemporaire));
       break;
     case eCas::kAncienProduitIndelebile:
       // The working copy does not inherit the attribute: only the old product resists.

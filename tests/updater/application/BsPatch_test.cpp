@@ -150,7 +150,9 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
       {kBsPatchEnteteHorsLimites, "new size of 2 GiB", CreePatch(qint64(1) << 31, "", "", "")},
       {kBsPatchEnteteHorsLimites, "new size far beyond memory", CreePatch(qint64(1) << 62, "", "", "")},
       {kBsPatchLectureControle, "control block without a triple", CreePatch(n, "", "", "")},
-      {kBsPatchLectureControle, "new size just below 2 GiB", CreePatch((qint64(1) << 31) - 1, "", "", "")},
+      // Where pointers have 32 bits, no allocation reaches 2 GiB.
+      {sizeof(void*) == 8 ? kBsPatchLectureControle : kBsPatchMemoireNouveau, "new size just below 2 GiB",
+       CreePatch((qint64(1) << 31) - 1, "", "", "")},
       {kBsPatchLectureControle, "control block ending inside a triple",
        CreePatch(n, EncodeTriplets({{0, n, 0}}).left(20), "", contenu)},
       {kBsPatchLongueurDifference, "x beyond the new size", CreePatch(4, EncodeTriplets({{5, 0, 0}}), "abcde", "")},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include "OutilsApplicationTest.h"
 
@@ -97,6 +98,45 @@ TEST_F(MenusTest, TheFirstConfigurationFolderHoldsTheMergedMenus) {
     EXPECT_EQ(Appels().mid(0, 2), QStringList({"rm -f -- " + fusion + "Quenor-Calvoria8.menu",
                                                "rm -f -- " + fusion + "Quenor-CalvoriaRV.menu"}));
   }
+}
+
+// The product may be a user's folder: a template or an icon that a link takes outside it
+// must not carry a root-only file into the places every user reads. Links that stay inside
+// the product are followed.
+TEST_F(MenusTest, TemplatesAndIconsAreReadOnlyInsideTheProduct) {
+  QString const secret = kBase + "/secret";
+  QString const dehors = kBase + "/dehors";
+  EcrisFichier(secret, "motdepasse\n");
+  EcrisFichier(dehors + "/" + FichiersMenu::kNomFichierCalvoriaDocumentation, "motdepasse\n");
+  EcrisFichier(kProduit + "/Interne.desktop", "Exec=%1/z\n");
+  QString const binaire = kMenu + "/" + FichiersMenu::kNomFichierCalvoriaBinaire;
+  QFile::remove(binaire);
+  CreeLien(secret, binaire);
+  // The documentation template lies in a folder that a link inside the menu folder takes out.
+  QString const documentation = kMenu + "/" + FichiersMenu::kNomFichierCalvoriaDocumentation;
+  QFile::remove(documentation);
+  CreeLien(dehors + "/" + FichiersMenu::kNomFichierCalvoriaDocumentation, documentation);
+  CreeLien(secret, kMenu + "/calvoria_16.png");
+  CreeLien("../../Interne.desktop", kMenu + "/calvoria_32.png");
+  ::mkfifo((kMenu + "/calvoria_48.png").toUtf8().constData(), 0644);
+  EcrisFichier(kMenu + "/calvoria_128.png", "png");
+
+  EXPECT_TRUE(InstalleMenusCalvoria(UniChaine(kProduit)));
+  EXPECT_EQ(LisFichier(kApplications + FichiersMenu::kNomFichierCalvoriaBinaire), QByteArray());
+  EXPECT_EQ(LisFichier(kApplications + FichiersMenu::kNomFichierCalvoriaDocumentation), QByteArray());
+  EXPECT_EQ(Appels(),
+            QStringList({
+                QString("xdg-icon-resource install --size 32 %1/calvoria_32.png Quenor-Calvoria8").arg(kMenu),
+                QString("xdg-icon-resource install --size 128 %1/calvoria_128.png Quenor-Calvoria8").arg(kMenu),
+                "xdg-desktop-menu forceupdate",
+            }));
+
+  // A template linked to another file of the product is read.
+  QFile::remove(binaire);
+  CreeLien("../../Interne.desktop", binaire);
+  EXPECT_TRUE(InstalleMenusCalvoria(UniChaine(kProduit)));
+  EXPECT_EQ(LisFichier(kApplications + FichiersMenu::kNomFichierCalvoriaBinaire),
+            (QString("Exec=%1/z\n").arg(kMenu)).toUtf8());
 }
 
 // Hides a program of the system from the search: what stands in its place cannot run.

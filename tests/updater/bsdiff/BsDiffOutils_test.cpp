@@ -28,6 +28,14 @@ bool EstEnPanne(eAppelPanne appel) {
   return true;
 }
 
+FILE* OuvreSaufPanne(FILE* (*ouvre)(char const*, char const*), char const* chemin, char const* mode) {
+  if (EstEnPanne(eAppelPanne::kFopen)) {
+    errno = EMFILE;
+    return nullptr;
+  }
+  return ouvre(chemin, mode);
+}
+
 }  // namespace
 
 void MetsPanne(eAppelPanne appel, int rang) {
@@ -37,15 +45,17 @@ void MetsPanne(eAppelPanne appel, int rang) {
 
 extern "C" {
 FILE* __real_fopen(char const* chemin, char const* mode);
+FILE* __real_fopen64(char const* chemin, char const* mode);
 int __real_fclose(FILE* fichier);
 BZFILE* __real_BZ2_bzReadOpen(int* bzerror, FILE* fichier, int verbosity, int small, void* unused, int nUnused);
 
 FILE* __wrap_fopen(char const* chemin, char const* mode) {
-  if (EstEnPanne(eAppelPanne::kFopen)) {
-    errno = EMFILE;
-    return nullptr;
-  }
-  return __real_fopen(chemin, mode);
+  return OuvreSaufPanne(__real_fopen, chemin, mode);
+}
+
+// With 64-bit file offsets on a 32-bit system, the C library's headers turn fopen into this.
+FILE* __wrap_fopen64(char const* chemin, char const* mode) {
+  return OuvreSaufPanne(__real_fopen64, chemin, mode);
 }
 
 int __wrap_fclose(FILE* fichier) {

@@ -108,4 +108,15 @@ TEST(RechercheCorrespondances, CommeLaRechercheParComparaisons) {
   }
 }
 
+// The prefix lengths are kept in text order as small offsets, except where they leap by more
+// than 64 KiB within a few positions: the start of a long repeat that follows other bytes.
+TEST(RechercheCorrespondances, RepetitionLongueApresDAutresOctets) {
+  GenerateurContenus g(78);
+  QByteArray const repete = g.Aleatoire(70000);
+  QByteArray const ancien = QByteArray(4096, '\0') + g.Aleatoire(100) + repete + 'b' + repete + 'a';
+  QByteArray const nouveau = QByteArray(4096, '\0') + ancien.mid(4150, 800) + ancien.mid(74150, 300) + 'b' +
+                             ancien.mid(144100) + g.Aleatoire(200);
+  CompareAToutesLesPositions(ancien, nouveau);
+}
+
 }  // namespace

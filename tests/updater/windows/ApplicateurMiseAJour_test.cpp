@@ -400,6 +400,18 @@ INSTANTIATE_TEST_SUITE_P(
                     CasRefus{"sans_ouverture_des_constantes", "__DEBUT_CONSTANTES__", "__DEBUT_CONSTANTE__", false}),
     [](testing::TestParamInfo<CasRefus> const& info) { return std::string(info.param.nom); });
 
+TEST_F(SequenceTest, BlocsRefusesParLeControleurMontrentLAlerteDuFichierCorrompu) {
+  PrepareMiseAJour();
+  // A whole, well-digested payload whose data block is shorter than its patches add up to.
+  QByteArray const donnees = LisFichier(racine.filePath("maj.donnees"));
+  EcrisFichier(racine.filePath("maj.donnees"), donnees.chopped(1));
+  ASSERT_EQ(Execute(QStringLiteral(TARNEL_SOURCE_DIR "/tools/package-update"),
+                    {racine.filePath("maj.controle"), racine.filePath("maj.donnees"), miseAJour}),
+            0);
+  EXPECT_EQ(Applique({Alerte(kCorrompu, QStringLiteral("OK"))}), 1);
+  EXPECT_EQ(DecritArbre(produit), Ancien());
+}
+
 TEST_F(SequenceTest, FichierAbsentFinitAvecLeStatut1) {
   PrepareMiseAJour();
   QFile::remove(miseAJour);
