@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "OutilsApplicationTest.h"
@@ -48,6 +52,32 @@ QList<Alerte> AlertesPendant(Appel appel) {
   sondage.start(10);
   appel();
   return alertes;
+}
+
+// The same while the file dialogs it shows are answered, in turn, with these files typed
+// into their file name field. A dialog left without an answer would wait for ever, and
+// cancelling it ends the process with status 0: the test program stops there instead.
+template <typename Appel>
+QList<Alerte> AlertesEtDialoguesPendant(QStringList choix, Appel appel) {
+  QTimer sondage;
+  QObject::connect(&sondage, &QTimer::timeout, [&] {
+    for (QWidget* fenetre : QApplication::topLevelWidgets()) {
+      auto* dialogue = qobject_cast<QFileDialog*>(fenetre);
+      if (dialogue == nullptr || !dialogue->isVisible()) {
+        continue;
+      }
+      auto* nom = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (choix.isEmpty() || nom == nullptr) {
+        std::fprintf(stderr, "a file dialog more than the test answers\n");
+        std::abort();
+      }
+      nom->setText(choix.takeFirst());
+      QMetaObject::invokeMethod(dialogue, "accept");
+      return;
+    }
+  });
+  sondage.start(10);
+  return AlertesPendant(appel);
 }
 
 // The texts as an alert shows them: apostrophes become typographic ones.
@@ -132,6 +162,29 @@ TEST_F(PreparationTest, LesRestesDUneMiseAJourPrecedenteSontEnleves) {
   EXPECT_FALSE(QFileInfo::exists(Chemin("Quenor/") + kTemporaire));
   EXPECT_FALSE(QFileInfo::exists(Chemin("Quenor/") + kCopie));
   EXPECT_EQ(DecritArbre(produit), avant);
+}
+
+// The alerts around the file dialog, read in this process: the first tells where the
+// program lies by default, the second follows a file of another name.
+TEST_F(PreparationTest, LeDialogueEstPrecedeDeSonInviteEtSuiviDeLErreur) {
+  EcrisFichier(Chemin("maison/.calvoria/8.0/calvoria.conf"),
+               "[Installation]\nDossierCalvoria=" + Chemin("Quenor").toUtf8() + "\n");
+  TraitementsCommun* const dossiers = TraitementsCommun::Instance();
+  QList<Alerte> const alertes =
+      AlertesEtDialoguesPendant({produit + "/LISEZMOI.txt", produit + "/Programmes64/Calvoria8"},
+                                [&] { dossiers->TrouverOuDemanderRepertoireCalvoria(); });
+  QString const suggestion = QStringLiteral("\n\nEmplacement Suggéré: /opt/Quenor/Calvoria8/Programmes64/Calvoria8");
+  ASSERT_EQ(alertes.size(), 2);
+  EXPECT_EQ(alertes[0].texte,
+            CommeMontre(QStringLiteral("Veuillez indiquer l'emplacement de l'exécutable de Calvoria (Calvoria8).") +
+                        suggestion));
+  EXPECT_EQ(alertes[0].icone, QMessageBox::Information);
+  EXPECT_EQ(alertes[1].texte, CommeMontre(QStringLiteral("Vous n'avez pas indiqué l'emplacement du fichier. Veuillez "
+                                                         "indiquer l'emplacement de l'exécutable de Calvoria.") +
+                                          suggestion));
+  EXPECT_EQ(alertes[1].icone, QMessageBox::Critical);
+  EXPECT_EQ(QString(dossiers->repertoireCalvoria), produit);
+  EXPECT_EQ(QString(dossiers->cheminExecutable), produit + "/Programmes64/Calvoria8");
 }
 
 struct CasBlocage {
