@@ -173,11 +173,16 @@ TEST_F(PreparationTest, LeDialogueEstPrecedeDeSonInviteEtSuiviDeLErreur) {
   QList<Alerte> const alertes =
       AlertesEtDialoguesPendant({produit + "/LISEZMOI.txt", produit + "/Programmes64/Calvoria8"},
                                 [&] { dossiers->TrouverOuDemanderRepertoireCalvoria(); });
+  // The first alert suggests the programs folder of the build's own word size, the error
+  // alert the 64-bit one in both builds.
   QString const suggestion = QStringLiteral("\n\nEmplacement Suggéré: /opt/Quenor/Calvoria8/Programmes64/Calvoria8");
+  QString const suggestionPremiere =
+      sizeof(void*) == 4 ? QStringLiteral("\n\nEmplacement Suggéré: /opt/Quenor/Calvoria8/Programmes32/Calvoria8")
+                         : suggestion;
   ASSERT_EQ(alertes.size(), 2);
   EXPECT_EQ(alertes[0].texte,
             CommeMontre(QStringLiteral("Veuillez indiquer l'emplacement de l'exécutable de Calvoria (Calvoria8).") +
-                        suggestion));
+                        suggestionPremiere));
   EXPECT_EQ(alertes[0].icone, QMessageBox::Information);
   EXPECT_EQ(alertes[1].texte, CommeMontre(QStringLiteral("Vous n'avez pas indiqué l'emplacement du fichier. Veuillez "
                                                          "indiquer l'emplacement de l'exécutable de Calvoria.") +
