@@ -19,63 +19,35 @@
 
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
+#include "ControleFichier.h"
 #include "ControleurMiseAJour.h"
-#include "Crc32Quenor.h"
-#include "InstalleMenusCalvoria.h"
+#include "FormatBsDiff40.h"
 #include "TraitementsCommun.h"
 
 namespace {
 
 using Action = ControleurMiseAJour::Action;
 
+using ControleFichier::eControle;
+
 constexpr int kDelaiDemarrage = 1;
 // The code of the patch-engine message when an exception leaves it.
 constexpr int kCodeException = 999;
-// Files are checked through a buffer of this size.
-constexpr qint64 kTailleLecture = qint64(1) << 20;
+// Message 7: a patched or created file unlike its record.
+char const kTexteMalMisAJour[] =
+    "Le fichier suivant n'a pas été mis à jour correctement. La mise à jour ne pourra pas être appliquée.\n\n";
 
-enum class eControle { kConforme, kIlisible, kMemoire, kDifferent };
-
-// Reads the regular file at the path, without following a link there, and compares its
-// size and CRC-32 with the expected ones.
-eControle ControleFichier(QByteArray const& chemin, qint64 taille, quint32 crc) {
-  int const fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    return errno == ELOOP ? eControle::kDifferent : eControle::kIlisible;
+// Whether the action's patch, when it has a BSDIFF40 header, announces the action's final
+// size: the applier reserves and writes whatever size the header announces before the result
+// can be checked. A patch without such a header is left to the applier's own codes.
+bool AnnonceTailleFinale(Action const& action, QByteArray const& donnees) {
+  if (action.taillePatch < FormatBsDiff40::kTailleEntete || action.positionPatch < 0 ||
+      qint64(action.positionPatch) + action.taillePatch > donnees.size()) {
+    return true;
   }
-  struct stat etat;
-  eControle resultat = eControle::kConforme;
-  if (::fstat(fd, &etat) != 0) {
-    resultat = eControle::kIlisible;
-  } else if (!S_ISREG(etat.st_mode) || etat.st_size != taille) {
-    resultat = eControle::kDifferent;
-  } else {
-    std::unique_ptr<unsigned char[]> tampon(new (std::nothrow) unsigned char[size_t(kTailleLecture)]);
-    unsigned long calcul = 0;
-    qint64 lus = 0;
-    if (!tampon) {
-      resultat = eControle::kMemoire;
-    }
-    while (resultat == eControle::kConforme) {
-      ssize_t const n = ::read(fd, tampon.get(), size_t(kTailleLecture));
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n < 0) {
-        resultat = eControle::kIlisible;
-      }
-      if (n <= 0) {
-        break;
-      }
-      calcul = crc32(calcul, tampon.get(), unsigned(n));
-      lus += n;
-    }
-    if (resultat == eControle::kConforme && (lus != taille || quint32(calcul) != crc)) {
-      resultat = eControle::kDifferent;
-    }
-  }
-  ::close(fd);
-  return resultat;
+  auto const* const entete = reinterpret_cast<unsigned char const*>(donnees.constData() + action.positionPatch);
+  return !FormatBsDiff40::ContientMagie(entete) ||
+         FormatBsDiff40::LisEntier(entete + FormatBsDiff40::kPositionTailleNouveau) == action.tailleFinale;
 }
 
 // Whether the nearest existing ancestor of the path's parent folder, links resolved, is the
@@ -128,7 +100,12 @@ int ApplicateurMiseAJourThreadTraitement::DonneTotalAffichable(qint64 octets) co
 void ApplicateurMiseAJourThreadTraitement::PriseCommenceTraitement() {
   minuterie->deleteLater();
   minuterie = nullptr;
-  exit(Travaille());
+  int const code = Travaille();
+  if (code != kReussi) {
+    // Before the result is shown: the window stays until the copy is gone.
+    TraitementsCommun::Instance()->EnleveCopieDeTravail();
+  }
+  exit(code);
 }
 
 int ApplicateurMiseAJourThreadTraitement::Travaille() {
@@ -183,7 +160,6 @@ int ApplicateurMiseAJourThreadTraitement::Travaille() {
   if (!controleur->ExecuteScriptPost()) {
     return kScriptEchoue;
   }
-  InstalleMenusCalvoria(dossiers->repertoireCalvoria);
   return dossiers->TermineCorrectement(message) == 0 ? kReussi : kEchec;
 }
 
@@ -272,7 +248,7 @@ void ApplicateurMiseAJourThreadTraitement::MetsMessageMoteur(int code, QString c
 
 bool ApplicateurMiseAJourThreadTraitement::PatcheFichier(Action const& action, QString const& chemin) {
   QByteArray const octets = chemin.toUtf8();
-  switch (ControleFichier(octets, action.tailleInitiale, action.crcInitial)) {
+  switch (ControleFichier::DonneControle(octets, action.tailleInitiale, action.crcInitial)) {
     case eControle::kConforme:
       break;
     case eControle::kIlisible:
@@ -289,6 +265,10 @@ bool ApplicateurMiseAJourThreadTraitement::PatcheFichier(Action const& action, Q
           "appliquée.\n\n",
           chemin);
       return false;
+  }
+  if (!AnnonceTailleFinale(action, controleur->tamponDonnees)) {
+    MetsMessage(kTexteMalMisAJour, chemin);
+    return false;
   }
   QString patch;
   if (!EcrisPatch(action, patch)) {
@@ -307,6 +287,10 @@ bool ApplicateurMiseAJourThreadTraitement::PatcheFichier(Action const& action, Q
 }
 
 bool ApplicateurMiseAJourThreadTraitement::CreeFichier(Action const& action, QString const& chemin) {
+  if (!AnnonceTailleFinale(action, controleur->tamponDonnees)) {
+    MetsMessage(kTexteMalMisAJour, chemin);
+    return false;
+  }
   QByteArray const octets = chemin.toUtf8();
   QDir().mkpath(QFileInfo(chemin).absolutePath());
   // A link or a file standing at the name is replaced, never written through.
@@ -338,7 +322,7 @@ bool ApplicateurMiseAJourThreadTraitement::CreeFichier(Action const& action, QSt
 }
 
 bool ApplicateurMiseAJourThreadTraitement::ControleResultat(Action const& action, QString const& chemin) {
-  switch (ControleFichier(chemin.toUtf8(), action.tailleFinale, action.crcFinal)) {
+  switch (ControleFichier::DonneControle(chemin.toUtf8(), action.tailleFinale, action.crcFinal)) {
     case eControle::kConforme:
       return true;
     case eControle::kMemoire:
@@ -346,9 +330,7 @@ bool ApplicateurMiseAJourThreadTraitement::ControleResultat(Action const& action
       return false;
     case eControle::kIlisible:
     case eControle::kDifferent:
-      MetsMessage(
-          "Le fichier suivant n'a pas été mis à jour correctement. La mise à jour ne pourra pas être appliquée.\n\n",
-          chemin);
+      MetsMessage(kTexteMalMisAJour, chemin);
       return false;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 
 #include <cerrno>
@@ -19,6 +20,9 @@ namespace {
 constexpr char kCheminScriptPre[] = "/tmp/ScriptMajCalvoriaPre";
 constexpr char kCheminScriptPost[] = "/tmp/ScriptMajCalvoriaPost";
 constexpr mode_t kPermissionsScript = 0700;
+// The fixed path lies in a folder that every user writes to: an entry may appear there again
+// between its removal and the creation, so many times at most.
+constexpr int kEssaisCreation = 5;
 
 bool EcrisTout(int fd, QByteArray const& octets) {
   qsizetype fait = 0;
@@ -35,11 +39,31 @@ bool EcrisTout(int fd, QByteArray const& octets) {
   return true;
 }
 
+// Removes whatever stands at the path without following any link: a folder with all it
+// holds, anything else as itself.
+void EnleveEntree(char const* chemin) {
+  struct stat etat;
+  if (::lstat(chemin, &etat) != 0) {
+    return;
+  }
+  if (S_ISDIR(etat.st_mode)) {
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), QString::fromUtf8(chemin)});
+  } else {
+    ::unlink(chemin);
+  }
+}
+
 // Creates the script file anew at its path, nothing followed; false when it cannot be
 // created and written whole.
 bool CreeFichierScript(char const* chemin, QByteArray const& texte) {
-  ::unlink(chemin);
-  int const fd = ::open(chemin, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPermissionsScript);
+  int fd = -1;
+  for (int essai = 0; essai < kEssaisCreation && fd < 0; essai++) {
+    EnleveEntree(chemin);
+    fd = ::open(chemin, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPermissionsScript);
+    if (fd < 0 && errno != EEXIST) {
+      return false;
+    }
+  }
   if (fd < 0) {
     return false;
   }

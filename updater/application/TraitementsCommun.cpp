@@ -7,11 +7,14 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
+#include "InstalleMenusCalvoria.h"
 #include "RoutinesGeneralesQt.h"
 #include "RoutinesRepertoire.h"
 #include "TraitementsLinux.h"
@@ -49,6 +52,29 @@ bool SynchroniseSystemeDeFichiers(UniChaine const& dossier) {
   return synchronise;
 }
 
+// Copies the folder as "cp -a" does; on failure the details are the first line that cp wrote,
+// the system's reason.
+bool CopieDossier(QString const& source, QString const& destination, QString& details) {
+  QProcess cp;
+  cp.setStandardOutputFile(QProcess::nullDevice());
+  cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral("--"), source, destination});
+  if (!cp.waitForStarted(-1)) {
+    details = cp.errorString();
+    return false;
+  }
+  cp.waitForFinished(-1);
+  if (cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0) {
+    return true;
+  }
+  details = QString::fromLocal8Bit(cp.readAllStandardError()).section('\n', 0, 0).trimmed();
+  return false;
+}
+
+// The path with the system's reason, as the tools write it.
+QString DonneRaison(UniChaine const& chemin, int erreur) {
+  return QString(chemin) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(erreur));
+}
+
 }  // namespace
 
 TraitementsCommun* TraitementsCommun::monInstance = nullptr;
@@ -71,14 +97,16 @@ bool TraitementsCommun::PostTraitements(bool) {
 
 void TraitementsCommun::VerifieRepertoireCalvoriaNomLong() {}
 
-UniChaine TraitementsCommun::DonneTexteEchec(int code, UniChaine const& details) {
+UniChaine TraitementsCommun::DonneTexteEchec(int code, UniChaine const& complement) {
   UniChaine const nombre = UniChaine::DepuisNombre(code);
+  QString const aSupprimer = QStringLiteral("\n\nSupprimez le dossier suivant :\n\n") + QString(complement);
   switch (code) {
     case 10:
     case 20:
       return UniChaine(QStringLiteral("La préparation du dossier a échoué (code d'erreur %1).\n"
                                       "La mise à jour ne pourra pas être appliquée.")
-                           .arg(QString(nombre)));
+                           .arg(QString(nombre)) +
+                       aSupprimer);
     case 30:
     case 40:
       return UniChaine(QCoreApplication::translate("QObject",
@@ -90,17 +118,22 @@ UniChaine TraitementsCommun::DonneTexteEchec(int code, UniChaine const& details)
                                                    "La préparation du dossier a échoué (code d'erreur 50).\n"
                                                    "La mise à jour ne pourra pas être appliquée.\n\n"
                                                    "Détails à propos de l'erreur :\n") +
-                       QString(details));
+                       QString(complement));
     case 70:
-      return UniChaine(
-          QStringLiteral("La finition du dossier a échoué (code d'erreur 70).\n"
-                         "La mise à jour ne pourra pas être appliquée."));
+      // The update is in place: only the previous version is left to remove.
+      return UniChaine(QStringLiteral("La mise à jour a été appliquée, mais l'ancienne version n'a pas pu être "
+                                      "supprimée (code d'erreur 70).") +
+                       aSupprimer);
     default:
       return UniChaine(QCoreApplication::translate("QObject",
                                                    "La finition du dossier a échoué (code d'erreur %1).\n"
                                                    "La mise à jour ne pourra pas être appliquée.")
                            .arg(QString(nombre)));
   }
+}
+
+bool TraitementsCommun::EstProduitAJour() const {
+  return produitAJour;
 }
 
 bool TraitementsCommun::EssaieSelonRegle(std::function<bool()> const& essai) {
@@ -115,11 +148,28 @@ bool TraitementsCommun::EssaieSelonRegle(std::function<bool()> const& essai) {
   return false;
 }
 
-bool TraitementsCommun::EffaceSelonRegle(UniChaine const& dossier, UniChaine const& garde) {
+bool TraitementsCommun::EntreeExiste(UniChaine const& chemin) {
+  struct stat etat;
+  return ::lstat(EnOctets(chemin).constData(), &etat) == 0 || errno != ENOENT;
+}
+
+bool TraitementsCommun::EffaceSelonRegle(UniChaine const& chemin, UniChaine const& garde) {
+  QByteArray const octets = EnOctets(chemin);
   return EssaieSelonRegle([&] {
-    RoutinesRepertoire::EffaceRecursivement(dossier, garde);
-    return !QFileInfo::exists(QString(dossier));
+    struct stat etat;
+    if (::lstat(octets.constData(), &etat) == 0) {
+      if (S_ISDIR(etat.st_mode)) {
+        RoutinesRepertoire::EffaceRecursivement(chemin, garde);
+      } else if (QString(chemin).endsWith(QString(garde))) {
+        ::unlink(octets.constData());
+      }
+    }
+    return !EntreeExiste(chemin);
   });
+}
+
+void TraitementsCommun::InstalleMenus() const {
+  InstalleMenusCalvoria(repertoireCalvoria);
 }
 
 void TraitementsCommun::CalculeLesRepertoires() {
@@ -139,15 +189,23 @@ void TraitementsCommun::CalculeLesRepertoires() {
 }
 
 int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
+  copieFaite = false;
+  dossierDeplace = false;
+  produitAJour = false;
   std::int64_t const taille = RoutinesRepertoire::DonneTailleRepertoire(repertoireCalvoria);
-  UniChaine details;
   // The copy must make the working copy itself: into a folder or a link that stands at its
   // path, it would land below it, outside it, and the swap would put that in the product's place.
   QByteArray const temporaire = EnOctets(repertoireTemporaire);
   struct stat etat;
-  if ((::lstat(temporaire.constData(), &etat) == 0 || errno != ENOENT) ||
-      !RoutinesRepertoire::CopieRecursivement(repertoireCalvoria, repertoireTemporaire, details)) {
-    message = DonneTexteEchec(50, details);
+  int const raison = ::lstat(temporaire.constData(), &etat) == 0 ? EEXIST : errno;
+  if (raison != ENOENT) {
+    message = DonneTexteEchec(50, DonneRaison(repertoireTemporaire, raison));
+    return kEchecDossier;
+  }
+  copieFaite = true;
+  QString details;
+  if (!CopieDossier(repertoireCalvoria, repertoireTemporaire, details)) {
+    message = DonneTexteEchec(50, UniChaine(details));
     return kEchecDossier;
   }
   if (::lstat(temporaire.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode)) {
@@ -159,6 +217,12 @@ int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
     return kEchecDossier;
   }
   return 0;
+}
+
+void TraitementsCommun::EnleveCopieDeTravail() {
+  if (copieFaite && !dossierDeplace) {
+    EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8));
+  }
 }
 
 int TraitementsCommun::TermineCorrectement(UniChaine& message) {
@@ -179,9 +243,13 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
     return nonPrisEnCharge;
   });
   if (echange && !nonPrisEnCharge) {
+    dossierDeplace = true;
+    produitAJour = true;
+    // The new version's entries, also when its predecessor then resists its removal.
+    InstalleMenus();
     // The old product now stands at the working copy's path, under its guard name.
     if (!EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8))) {
-      message = DonneTexteEchec(70);
+      message = DonneTexteEchec(70, repertoireTemporaire);
       return kEchecDossier;
     }
     return 0;
@@ -194,6 +262,7 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
     message = DonneTexteEchec(80);
     return kEchecDossier;
   }
+  dossierDeplace = true;
   return TermineCorrectementAide(message);
 }
 
@@ -205,8 +274,11 @@ int TraitementsCommun::TermineCorrectementAide(UniChaine& message) {
     message = DonneTexteEchec(60);
     return kEchecDossier;
   }
+  dossierDeplace = true;
+  produitAJour = true;
+  InstalleMenus();
   if (!EffaceSelonRegle(repertoireCopieDeSecurite, UniChaine(kNomCopieDeSecurite, UniChaine::kCodageUTF8))) {
-    message = DonneTexteEchec(70);
+    message = DonneTexteEchec(70, repertoireCopieDeSecurite);
     return kEchecDossier;
   }
   return 0;

@@ -45,10 +45,15 @@ class TraitementsCommun {
   // and not one of its own sibling folders, which the preparation removes.
   bool EstRepertoireCalvoriaUtilisable() const;
   // GUI thread, before the confirmation: removes the leftovers of an earlier update; true
-  // when both sibling folders are absent. On failure it has shown its alert itself.
-  bool PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour*);
+  // when nothing stands at either sibling path. On failure it has shown its alert itself.
+  // False too, after its information alert, when the controller's update is applied already:
+  // the leftovers are then removed and the menus installed from the product folder.
+  bool PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour* controleur);
   // GUI thread: shows the failure text in an error alert.
   static void MessageEchec(UniChaine texte);
+  // GUI thread: shows the text in a warning alert, for a failed step that leaves the update
+  // in place all the same (code 70).
+  static void MessageAvertissement(UniChaine texte);
   // The alert of a product folder that cannot be found or used.
   static UniChaine DonneTexteDossierIntrouvable();
 
@@ -66,8 +71,21 @@ class TraitementsCommun {
   // then the backup is removed. 0, or kEchecDossier with the failure text in message.
   int TermineCorrectementAide(UniChaine& message);
 
-  // The whole text of the folder failure of this code (10 to 80); details follow text 50.
-  static UniChaine DonneTexteEchec(int code, UniChaine const& details = UniChaine());
+  // The whole text of the folder failure of this code (10 to 80); the complement follows
+  // text 50 as the details of the copy's failure, and texts 10, 20 and 70 as the folder that
+  // could not be removed.
+  static UniChaine DonneTexteEchec(int code, UniChaine const& complement = UniChaine());
+
+  // Whether the product folder holds the update: the swap has put it in place, or the
+  // preparation found it applied already.
+  bool EstProduitAJour() const;
+  // Worker thread: removes the working copy that this run made, unless the swap has moved a
+  // folder (whatever it left is then needed to finish or undo it).
+  void EnleveCopieDeTravail();
+  // Whether the update has an action and every action's target in the product folder is in
+  // its final state: files of their final size and CRC-32, deletions done, folders present.
+  // Stops at the first target that is not; nothing waits on a pipe.
+  bool EstMiseAJourDejaAppliquee(ControleurMiseAJour const& controleur) const;
 
   // The product's program: its folder when found automatically, its file when chosen.
   UniChaine cheminExecutable;
@@ -79,10 +97,23 @@ class TraitementsCommun {
   TraitementsCommun() = default;
   // Tries the step by the retry rule; true as soon as one try succeeds.
   static bool EssaieSelonRegle(std::function<bool()> const& essai);
-  // Removes the folder when its path ends with the guard name, by the retry rule; true once
-  // it no longer exists.
-  static bool EffaceSelonRegle(UniChaine const& dossier, UniChaine const& garde);
+  // Removes whatever stands at the path when it ends with the guard name, by the retry rule:
+  // a folder with its contents, anything else (a link above all) as itself, nothing followed.
+  // True once nothing stands there.
+  static bool EffaceSelonRegle(UniChaine const& chemin, UniChaine const& garde);
+  // Whether anything stands at the path, a dangling link included.
+  static bool EntreeExiste(UniChaine const& chemin);
+  // Puts the update's menu entries and icons in place from the product folder.
+  void InstalleMenus() const;
+  // Removes both sibling folders; false after the alert of the one that resists.
+  bool EnleveRestes();
 
  private:
   static TraitementsCommun* monInstance;
+
+  // The working copy at its path was made by this run.
+  bool copieFaite = false;
+  // The swap has moved the product folder or the working copy.
+  bool dossierDeplace = false;
+  bool produitAJour = false;
 };

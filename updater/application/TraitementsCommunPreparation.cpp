@@ -1,12 +1,17 @@
 // TraitementsCommun, the GUI thread's half: the search for the product folder with its file
 // dialog, the removal of an earlier update's leftovers and the failure alert.
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
 
+#include "ControleFichier.h"
+#include "ControleurMiseAJour.h"
 #include "DAlerte.h"
 #include "DAlerteInfo.h"
 #include "Fichier.h"
@@ -36,8 +41,9 @@ QString const kInviteErreur = QStringLiteral(
 QString const kFinBin = QStringLiteral("Calvoria8.bin");
 QString const kFin = QStringLiteral("Calvoria8");
 QString const kAJour = QStringLiteral("La version de Calvoria installée sur le disque dur est maintenant à jour.");
-// The status of a run that the user ended by cancelling the file dialog: nothing was touched.
-constexpr int kStatutAnnulation = 0;
+// The status of a run that the user ended by cancelling the file dialog: nothing was
+// touched, and the update is not applied.
+constexpr int kStatutAnnulation = 1;
 
 void MontreAlerte(DAlerteInfo::eTypeDialogue type, QString const& texte) {
   DAlerte(nullptr, DAlerteInfo(type, UniChaine(texte), UniChaine(), UniChaine()));
@@ -102,15 +108,20 @@ bool TraitementsCommun::EstRepertoireCalvoriaUtilisable() const {
          nom != QLatin1String(kNomTemporaire) && nom != QLatin1String(kNomCopieDeSecurite);
 }
 
-bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour*) {
-  bool const travailExiste = QFileInfo::exists(QString(repertoireTemporaire));
-  bool const copieExiste = QFileInfo::exists(QString(repertoireCopieDeSecurite));
+bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour* controleur) {
+  // Any entry counts, a dangling link included: the working copy must be made at a free path.
+  bool const travailExiste = EntreeExiste(repertoireTemporaire);
+  bool const copieExiste = EntreeExiste(repertoireCopieDeSecurite);
   if (DonneVersionCalvoria(cheminExecutable).EstVide()) {
     // An interrupted swap left both folders: finish it.
     if (copieExiste && travailExiste) {
       UniChaine message;
       if (TermineCorrectementAide(message) != 0) {
-        MessageEchec(message);
+        if (produitAJour) {
+          MessageAvertissement(message);
+        } else {
+          MessageEchec(message);
+        }
       } else {
         PostTraitements(true);
         MontreAlerte(DAlerteInfo::kDialogueInformation, kAJour);
@@ -120,20 +131,70 @@ bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, Controle
     }
     return false;
   }
-  if (travailExiste && !EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8))) {
-    MessageEchec(DonneTexteEchec(10));
+  // An update already in place, after a run interrupted once the folders were exchanged, or
+  // applied twice: said at once; the leftovers go and the menus are those of the product.
+  if (controleur != nullptr && EstMiseAJourDejaAppliquee(*controleur)) {
+    produitAJour = true;
+    MontreAlerte(DAlerteInfo::kDialogueInformation, kAJour);
+    EnleveRestes();
+    InstalleMenus();
     return false;
   }
-  if (!copieExiste) {
-    return true;
+  return EnleveRestes();
+}
+
+bool TraitementsCommun::EnleveRestes() {
+  if (!EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8))) {
+    MessageEchec(DonneTexteEchec(10, repertoireTemporaire));
+    return false;
   }
   if (!EffaceSelonRegle(repertoireCopieDeSecurite, UniChaine(kNomCopieDeSecurite, UniChaine::kCodageUTF8))) {
-    MessageEchec(DonneTexteEchec(20));
+    MessageEchec(DonneTexteEchec(20, repertoireCopieDeSecurite));
     return false;
   }
   return true;
 }
 
+bool TraitementsCommun::EstMiseAJourDejaAppliquee(ControleurMiseAJour const& controleur) const {
+  using Action = ControleurMiseAJour::Action;
+  bool uneAction = false;
+  for (Action const& action : controleur.actions) {
+    if (action.type < Action::kDetruitFichier || action.type > Action::kCreeFichier) {
+      continue;
+    }
+    uneAction = true;
+    QString nom = action.nom;
+    while (nom.endsWith('/')) {
+      nom.chop(1);
+    }
+    QByteArray const chemin = (QString(repertoireCalvoria) + '/' + nom).toUtf8();
+    struct stat etat;
+    bool const present = ::lstat(chemin.constData(), &etat) == 0;
+    bool atteint = false;
+    switch (action.type) {
+      case Action::kDetruitFichier:
+      case Action::kDetruitRepertoire:
+        atteint = !present && errno == ENOENT;
+        break;
+      case Action::kCreeRepertoire:
+        atteint = present && S_ISDIR(etat.st_mode);
+        break;
+      default:
+        atteint = ControleFichier::DonneControle(chemin, action.tailleFinale, action.crcFinal) ==
+                  ControleFichier::eControle::kConforme;
+        break;
+    }
+    if (!atteint) {
+      return false;
+    }
+  }
+  return uneAction;
+}
+
 void TraitementsCommun::MessageEchec(UniChaine texte) {
   MontreAlerte(DAlerteInfo::kDialogueAlerte, texte);
+}
+
+void TraitementsCommun::MessageAvertissement(UniChaine texte) {
+  MontreAlerte(DAlerteInfo::kDialogueAttention, texte);
 }

@@ -80,7 +80,7 @@ void ApplicateurMiseAJour::MontreAlerteFichierCorrompu() {
   MontreAlerteResultat(kCodeFichierCorrompu, UniChaine());
 }
 
-void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& message) {
+void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& message, bool produitAJour) {
   switch (code) {
     case kCodeSucces:
     case kCodeSuccesBis:
@@ -111,7 +111,11 @@ void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& messa
                    QStringLiteral("L'exécution d'un script nécessaire à la mise à jour a échoué."), kTitre);
       break;
     case kCodeMessage:
-      TraitementsCommun::MessageEchec(message);
+      if (produitAJour) {
+        TraitementsCommun::MessageAvertissement(message);
+      } else {
+        TraitementsCommun::MessageEchec(message);
+      }
       break;
     default:
       break;
@@ -127,7 +131,8 @@ void ApplicateurMiseAJour::PriseExecuteGui() {
   QByteArray const versionDestination(controleur->versionDestination.PreteCString(UniChaine::kCodageWinLatin1));
   if (!traitements->PreTraitements(0, versionSource.constData(), versionDestination.constData(),
                                    static_cast<long long>(controleur->reserveEntete), controleur)) {
-    QCoreApplication::exit(kStatutRefus);
+    // An update found applied already ends the run as a success.
+    QCoreApplication::exit(traitements->EstProduitAJour() ? kStatutSucces : kStatutRefus);
     return;
   }
 
@@ -159,12 +164,14 @@ void ApplicateurMiseAJour::PriseExecuteGui() {
   traitement->wait();
   int const code = traitement->DonneCodeResultat();
   UniChaine const message = traitement->DonneMessage();
+  // A failure after the swap (code 70) leaves the update in place: the run has succeeded.
+  bool const produitAJour = code == kCodeSucces || code == kCodeSuccesBis || traitements->EstProduitAJour();
   if (code == kCodeSucces || code == kCodeSuccesBis) {
     delete progression;
     MontreAlerteResultat(code, message);
   } else {
-    MontreAlerteResultat(code, message);
+    MontreAlerteResultat(code, message, produitAJour);
     delete progression;
   }
-  QCoreApplication::exit(kStatutSucces);
+  QCoreApplication::exit(produitAJour ? kStatutSucces : kStatutRefus);
 }

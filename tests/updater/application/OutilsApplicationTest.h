@@ -65,7 +65,8 @@ inline void EntreDansEspacePrive() {
 }
 
 // One line per entry below the folder, in name order: the relative path, the kind, the
-// permissions and the contents' digest (a link's target for a link). Links are not followed.
+// permissions and the contents' digest (a link's target for a link). Links are not followed,
+// and nothing but a regular file is read.
 inline std::vector<std::string> DecritArbre(QString const& racine) {
   std::vector<std::string> lignes;
   QDirIterator parcours(racine, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -84,6 +85,9 @@ inline std::vector<std::string> DecritArbre(QString const& racine) {
       ligne += " lien " + QFile::decodeName(cible);
     } else if (S_ISDIR(etat.st_mode)) {
       ligne += QStringLiteral(" dossier %1").arg(etat.st_mode & 07777, 0, 8);
+    } else if (!S_ISREG(etat.st_mode)) {
+      // A pipe, a socket or a device: its kind and mode, never its contents.
+      ligne += QStringLiteral(" autre %1").arg(etat.st_mode, 0, 8);
     } else {
       ligne +=
           QStringLiteral(" fichier %1 %2")
@@ -94,6 +98,12 @@ inline std::vector<std::string> DecritArbre(QString const& racine) {
   }
   std::sort(lignes.begin(), lignes.end());
   return lignes;
+}
+
+// Whether anything stands at the path, a dangling link included.
+inline bool EntreePresente(QString const& chemin) {
+  struct stat etat;
+  return ::lstat(QFile::encodeName(chemin).constData(), &etat) == 0;
 }
 
 inline void EcrisFichierMode(QString const& chemin, QByteArray const& contenu, QFile::Permissions permissions) {
