@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -31,6 +33,12 @@ long DonneLongueur(std::uint64_t position) {
     return -1;
   }
   return static_cast<long>(longueur);
+}
+
+// Whether the path names a file of that type (S_IFDIR, S_IFREG), links followed.
+bool EstDuType(char const* chemin, mode_t type) {
+  struct stat statut {};
+  return ::stat(chemin, &statut) == 0 && (statut.st_mode & S_IFMT) == type;
 }
 
 template <std::size_t n>
@@ -83,7 +91,14 @@ void Fichier::Init(bool sansBOM, bool adopte) {
     flux->setstate(std::ios::failbit);
     return;
   }
-  flux->open(chemin.PreteCString(UniChaine::kCodageUTF8), ouverture);
+  char const* const octetsChemin = chemin.PreteCString(UniChaine::kCodageUTF8);
+  flux->open(octetsChemin, ouverture);
+  // A folder opens for reading like a file, then reads as a file without end.
+  if (flux->is_open() && EstDuType(octetsChemin, S_IFDIR)) {
+    flux->close();
+    flux->setstate(std::ios::failbit);
+    return;
+  }
   if (flux->good() && mode == kLecture && !sansBOM) {
     LisBOM(adopte);
   }
@@ -307,9 +322,18 @@ bool Fichier::Ecris(char const* octets, long n) {
   return !flux->fail();
 }
 
+bool Fichier::EstFichierOrdinaire() const {
+  return flux && flux->is_open() && EstDuType(chemin.PreteCString(UniChaine::kCodageUTF8), S_IFREG);
+}
+
 std::unique_ptr<char[]> Fichier::DonneToutLeFichier(long* taille) {
+  // A device or a pipe gives no end, or one that it does not hold.
+  if (!EstFichierOrdinaire()) {
+    *taille = -1;
+    return nullptr;
+  }
   // Reading to the end sets the stream's flags; an open file can still be read whole.
-  if (flux && flux->is_open() && !flux->bad()) {
+  if (!flux->bad()) {
     flux->clear();
   }
   PositionneALaFin();
@@ -325,15 +349,22 @@ std::unique_ptr<char[]> Fichier::DonneToutLeFichier(long* taille) {
 }
 
 std::unique_ptr<char[]> Fichier::DonneToutLeTexte(long* lu) {
-  if (flux && flux->is_open() && !flux->bad()) {
-    flux->clear();
+  // A file whose size cannot be read, or that is no regular file, gives the empty text.
+  long taille = 0;
+  bool const ordinaire = EstFichierOrdinaire();
+  if (ordinaire) {
+    if (!flux->bad()) {
+      flux->clear();
+    }
+    PositionneALaFin();
+    taille = std::max(DonneLongueur(DonnePosition()), 0L);
   }
-  PositionneALaFin();
-  // A file whose size cannot be read gives the empty text.
-  long const taille = std::max(DonneLongueur(DonnePosition()), 0L);
   auto contenu = std::make_unique<char[]>(static_cast<std::size_t>(taille) + 1);
-  PositionneAuDebut();
-  auto const nombre = Donne(static_cast<unsigned long>(taille), reinterpret_cast<unsigned char*>(contenu.get()));
+  unsigned long nombre = 0;
+  if (ordinaire) {
+    PositionneAuDebut();
+    nombre = Donne(static_cast<unsigned long>(taille), reinterpret_cast<unsigned char*>(contenu.get()));
+  }
   contenu[nombre] = 0;
   if (lu) {
     *lu = static_cast<long>(nombre);

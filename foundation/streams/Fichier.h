@@ -59,9 +59,10 @@ class Fichier : public FluxEntree, public FluxSortie {
   // Writes without testing the state first; false when the stream failed.
   bool Ecris(char const* octets, long n);
 
-  // The whole contents; null with a negative size when the file gives none.
+  // The whole contents; null with a negative size when the file gives none or is no regular file.
   std::unique_ptr<char[]> DonneToutLeFichier(long* taille);
-  // The whole contents followed by a zero byte, always a readable block.
+  // The whole contents followed by a zero byte, always a readable block; empty for anything but
+  // a regular file.
   std::unique_ptr<char[]> DonneToutLeTexte(long* lu);
 
   Fichier& operator<<(UniChaine const& texte);
@@ -82,6 +83,8 @@ class Fichier : public FluxEntree, public FluxSortie {
   void LisBOM(bool adopte);
   // The next line's bytes, followed by two zero bytes, in the line buffer.
   bool LisOctetsLigne();
+  // An open stream on what the path names as a regular file.
+  bool EstFichierOrdinaire() const;
   void EcrisTexte(char const* octets, bool deuxOctets);
 
   std::unique_ptr<std::fstream> flux;

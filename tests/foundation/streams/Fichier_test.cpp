@@ -234,6 +234,39 @@ TEST_F(FichierTest, ToutLeFichierEtToutLeTexte) {
   EXPECT_EQ(QByteArray(texte.get(), 5), contenu + '\0');
 }
 
+// A folder is a file that does not open; for the whole-file readers so is anything but a
+// regular file, whatever size its end gives (on ext4 a folder ends at 2^63 - 1).
+TEST_F(FichierTest, UnDossierOuUnPeripheriqueNEstPasUnFichier) {
+  ASSERT_TRUE(QDir(dossier.path()).mkdir("d"));
+  ASSERT_TRUE(QFile::link(dossier.filePath("d"), dossier.filePath("lien")));
+  for (bool const sansBOM : {true, false}) {
+    Fichier fichier(Chemin("d"), Fichier::kLecture, UniChaine::kCodageUTF8, sansBOM);
+    EXPECT_FALSE(fichier.EstEnBonEtat()) << sansBOM;
+    UniChaine ligne;
+    EXPECT_FALSE(fichier.DonneLigne(ligne)) << sansBOM;
+  }
+  struct Cas {
+    char const* nom;
+    UniChemin chemin;
+  };
+  Cas const cas[] = {
+      {"dossier", Chemin("d")},
+      {"lien vers un dossier", Chemin("lien")},
+      {"périphérique", UniChemin(QString("/dev/null"))},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Fichier fichier(c.chemin, Fichier::kLecture, UniChaine::kCodageUTF8, true);
+    long taille = 0;
+    EXPECT_EQ(fichier.DonneToutLeFichier(&taille), nullptr);
+    EXPECT_LT(taille, 0);
+    long lu = -5;
+    auto const texte = fichier.DonneToutLeTexte(&lu);
+    EXPECT_EQ(lu, 0);
+    EXPECT_STREQ(texte.get(), "");
+  }
+}
+
 // Where long has 32 bits, a file of 4 GiB and 4 bytes must not read as its 4 last bytes.
 TEST_F(FichierTest, UnFichierTropLongPourUnLong) {
   if (sizeof(long) > 4) {
