@@ -148,6 +148,60 @@ TEST_F(FichierTest, LesLignesSontDecodeesDansLeCodageDuFichier) {
   }
 }
 
+// The 16-bit units of the text in one byte order.
+QByteArray Utf16(QString const& texte, bool grandBoutiste) {
+  QByteArray octets;
+  for (QChar const unite : texte) {
+    char const fort = static_cast<char>(unite.unicode() >> 8);
+    char const faible = static_cast<char>(unite.unicode() & 0xFF);
+    octets.append(grandBoutiste ? fort : faible).append(grandBoutiste ? faible : fort);
+  }
+  return octets;
+}
+
+// In UTF-16 a line ends at the units LF and CR, never at a byte of that value inside another
+// unit (U+010A, U+0D0A); the units are read in the coding's byte order, and for UniChaine's
+// UTF-16 in the order its mark gave.
+TEST_F(FichierTest, LesLignesUTF16SeCoupentAuxUnites) {
+  QString const texte = QString::fromUtf8("a\n\u010A\u0D0A\r\nc\rd");
+  std::vector<QString> const lignes = {"a", QString::fromUtf8("\u010A\u0D0A"), "c", "d"};
+  QByteArray const marqueLE("\xFF\xFE", 2);
+  QByteArray const marqueBE("\xFE\xFF", 2);
+  struct Cas {
+    char const* nom;
+    QByteArray contenu;
+    bool chaineN;
+    int codage;
+    std::vector<QString> lignes;
+  };
+  Cas const cas[] = {
+      {"ChaineN petit-boutiste", Utf16(texte, false), true, ulx::ChaineN::kCodageUTF16LE, lignes},
+      {"ChaineN gros-boutiste", Utf16(texte, true), true, ulx::ChaineN::kCodageUTF16BE, lignes},
+      {"ChaineN après sa marque", marqueLE + Utf16(texte, false), true, ulx::ChaineN::kCodageUTF16LE, lignes},
+      {"UniChaine sans marque", Utf16(texte, false), false, UniChaine::kCodageUTF16, lignes},
+      {"UniChaine marquée petit-boutiste", marqueLE + Utf16(texte, false), false, UniChaine::kCodageUTF16, lignes},
+      {"UniChaine marquée gros-boutiste", marqueBE + Utf16(texte, true), false, UniChaine::kCodageUTF16, lignes},
+      // An odd last byte is no unit.
+      {"octet seul à la fin", Utf16("a\nb", false) + "c", true, ulx::ChaineN::kCodageUTF16LE, {"a", "b"}},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    UniChemin const chemin = Cree(c.contenu);
+    std::vector<QString> lues;
+    if (c.chaineN) {
+      Fichier fichier(chemin, Fichier::kLecture, static_cast<ulx::ChaineN::eCodage>(c.codage));
+      ulx::ChaineN ligne;
+      while (fichier.DonneLigne(ligne)) {
+        lues.push_back(QString(T(ligne)));
+      }
+    } else {
+      Fichier fichier(chemin, Fichier::kLecture, static_cast<UniChaine::eCodage>(c.codage));
+      lues = Lignes(fichier);
+    }
+    EXPECT_EQ(lues, c.lignes);
+  }
+}
+
 TEST_F(FichierTest, UneLignePlusLongueQueLeTampon) {
   QByteArray const longue(5000, 'x');
   Fichier fichier(Cree(longue + "\nfin"), Fichier::kLecture, UniChaine::kCodageUTF8);
