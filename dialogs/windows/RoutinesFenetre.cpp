@@ -13,10 +13,6 @@ namespace {
 // The same lift as the screen placement, taken on the parent's height.
 constexpr double kFacteurElevation = -0.21428571428571427;
 
-bool EstSurX11() {
-  return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
 }  // namespace
 
 void CentrageWidgetDansParentOuEcran(QWidget* fenetre, bool eleve) {
@@ -52,11 +48,12 @@ void MetsFenetreEnAvantPlanEtActive(QWidget* fenetre) {
 }
 
 void MetsFenetreEnAvantPlanEtActive(unsigned long fenetre) {
-  // Elsewhere than on xcb a window identifier is no X11 window.
-  if (fenetre == 0 || !EstSurX11()) {
-    return;
+  // The X11 helper itself leaves the server alone when a Qt GUI application runs on another
+  // platform than xcb, where a window identifier is no X11 window; without any application
+  // the identifier is an X11 one.
+  if (fenetre != 0) {
+    RoutinesGeneralesGuiLinux::X11::SouleveFenetre(fenetre, true);
   }
-  RoutinesGeneralesGuiLinux::X11::SouleveFenetre(fenetre, true);
 }
 
 void MetsFenetreEnAvantPlan(QWidget* fenetre) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 
 #include <cstdint>
 #include <vector>
@@ -200,6 +201,39 @@ TEST_F(FenetresX11, SouleveLeClientPuisSonCadreEtLuiDonneLeFocus) {
   unsigned long selonRoutinesFenetre = 0;
   RoutinesFenetre::DonneFenetreAvantPlan(selonRoutinesFenetre);
   EXPECT_EQ(selonRoutinesFenetre, client);
+}
+
+// A process without a Qt application raises a window by its identifier as the X11 helper
+// alone would: the window and its frame come above the others and it takes the focus.
+TEST_F(FenetresX11, SansApplicationLaFenetreEstSoulevee) {
+  Window cadre = Cree(racine);
+  Window client = Cree(cadre);
+  MetsEtatWm(client);
+  Window dessus = Cree(racine);
+  for (Window f : {cadre, client, dessus}) {
+    XMapWindow(display, f);
+  }
+  XSetInputFocus(display, dessus, RevertToPointerRoot, CurrentTime);
+  Synchronise();
+
+  QProcess aide;
+  aide.start(TARNEL_AIDE_SOULEVE, {QString::number(client)});
+  ASSERT_TRUE(aide.waitForFinished(10000));
+  ASSERT_EQ(aide.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(aide.exitCode(), 0) << aide.readAllStandardError().toStdString();
+
+  Window r = 0;
+  Window p = 0;
+  Window* enfants = nullptr;
+  unsigned int nombre = 0;
+  ASSERT_TRUE(XQueryTree(display, racine, &r, &p, &enfants, &nombre));
+  ASSERT_GT(nombre, 0u);
+  EXPECT_EQ(enfants[nombre - 1], cadre);
+  XFree(enfants);
+  Window focus = 0;
+  int retour = 0;
+  XGetInputFocus(display, &focus, &retour);
+  EXPECT_EQ(focus, client);
 }
 
 namespace {
