@@ -197,3 +197,21 @@ TEST_F(AlertePilotee, SansFenetreOuDejaRepondu) {
          "--defaut", "0x80", "--echappement", "0x200"});
   EXPECT_EQ(Reponse(), QString("reponse=128"));
 }
+
+// Without an application object and without a display, an alert of any kind shows nothing
+// and answers 0; the process goes on to its end.
+TEST(AlerteSansAffichage, RepondZeroSansFinirLeProcessus) {
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  for (char const* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    environnement.remove(variable);
+  }
+  for (char const* type : {"2", "5", "7"}) {
+    QProcess aide;
+    aide.setProcessEnvironment(environnement);
+    aide.start(TARNEL_AIDE_ALERTE, {"--type", type, "--message", "Rien ne s'affiche"});
+    ASSERT_TRUE(aide.waitForFinished(kDelaiMs)) << type;
+    EXPECT_EQ(aide.exitStatus(), QProcess::NormalExit) << type << aide.readAllStandardError().toStdString();
+    EXPECT_EQ(aide.exitCode(), 0) << type;
+    EXPECT_EQ(QString::fromUtf8(aide.readAllStandardOutput()).trimmed(), QString("reponse=0")) << type;
+  }
+}

@@ -67,6 +67,10 @@ class FenetresX11 : public testing::Test {
 
 }  // namespace
 
+TEST_F(FenetresX11, LAffichageEstDisponible) {
+  EXPECT_TRUE(X11::AffichageDisponible());
+}
+
 TEST_F(FenetresX11, RechercheParNomWmPrefixeOuNomNetExact) {
   Window ancienne = Cree(racine);
   XStoreName(display, ancienne, "Calvoria 8 - Mise \xe0 jour");
@@ -261,6 +265,7 @@ TEST(RoutinesGeneralesGuiLinuxX11, SansServeurLesReponsesNeutres) {
   // No server listens on this display number's socket.
   OutilsTestsNoyau::VariableTemporaire affichage("DISPLAY", QByteArray(":65533"));
   unsigned long fenetre = 77;
+  EXPECT_FALSE(X11::AffichageDisponible());
   EXPECT_FALSE(X11::TrouvePremiereFenetreAvecNom("x", fenetre));
   EXPECT_FALSE(X11::FenetreExiste(1));
   EXPECT_EQ(X11::TrouvePidPourFenetre(1), -1);
