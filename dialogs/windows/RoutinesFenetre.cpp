@@ -26,7 +26,9 @@ void CentrageWidgetDansParentOuEcran(QWidget* fenetre, bool eleve) {
   }
   QPoint origine = parent->mapToGlobal(QPoint(0, 0));
   QRect cadre = parent->frameGeometry();
-  QSize taille = fenetre->sizeHint();
+  // The size that the widget takes from its hint, within its minimum and maximum: Qt's message
+  // box fixes its own size to its text, away from its hint.
+  QSize taille = fenetre->sizeHint().expandedTo(fenetre->minimumSize()).boundedTo(fenetre->maximumSize());
   int x = origine.x() + cadre.width() / 2 - taille.width() / 2;
   int y = origine.y() + cadre.height() / 2 - taille.height() / 2;
   if (eleve) {
