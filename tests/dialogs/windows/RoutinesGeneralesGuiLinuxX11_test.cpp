@@ -60,6 +60,39 @@ class FenetresX11 : public testing::Test {
   }
   void Synchronise() { XSync(display, False); }
 
+  // A managed client in its frame, under another window, all mapped.
+  struct Scene {
+    Window cadre;
+    Window client;
+    Window dessus;
+  };
+  Scene CreeClientSousUneAutre() {
+    Scene scene{};
+    scene.cadre = Cree(racine);
+    scene.client = Cree(scene.cadre);
+    MetsEtatWm(scene.client);
+    scene.dessus = Cree(racine);
+    for (Window f : {scene.cadre, scene.client, scene.dessus}) {
+      XMapWindow(display, f);
+    }
+    return scene;
+  }
+  // The topmost child of the root; 0 when its tree cannot be read.
+  Window DonneDessus() {
+    Window r = 0;
+    Window p = 0;
+    Window* enfants = nullptr;
+    unsigned int nombre = 0;
+    Window dessus = 0;
+    if (XQueryTree(display, racine, &r, &p, &enfants, &nombre) && nombre > 0) {
+      dessus = enfants[nombre - 1];
+    }
+    if (enfants != nullptr) {
+      XFree(enfants);
+    }
+    return dessus;
+  }
+
   Display* display = nullptr;
   Window racine = 0;
   std::vector<Window> creees;
@@ -177,25 +210,12 @@ TEST_F(FenetresX11, InfoDuPremierAncetreQuiPorteUnPid) {
 }
 
 TEST_F(FenetresX11, SouleveLeClientPuisSonCadreEtLuiDonneLeFocus) {
-  Window cadre = Cree(racine);
-  Window client = Cree(cadre);
-  MetsEtatWm(client);
-  Window dessus = Cree(racine);
-  for (Window f : {cadre, client, dessus}) {
-    XMapWindow(display, f);
-  }
+  auto const [cadre, client, dessus] = CreeClientSousUneAutre();
   Synchronise();
 
   X11::SouleveFenetre(client, true);
   Synchronise();
-  Window r = 0;
-  Window p = 0;
-  Window* enfants = nullptr;
-  unsigned int nombre = 0;
-  ASSERT_TRUE(XQueryTree(display, racine, &r, &p, &enfants, &nombre));
-  ASSERT_GT(nombre, 0u);
-  EXPECT_EQ(enfants[nombre - 1], cadre);
-  XFree(enfants);
+  EXPECT_EQ(DonneDessus(), cadre);
   unsigned long focus = 0;
   ASSERT_TRUE(X11::TrouveFenetreActive(focus));
   EXPECT_EQ(focus, client);
@@ -210,13 +230,7 @@ TEST_F(FenetresX11, SouleveLeClientPuisSonCadreEtLuiDonneLeFocus) {
 // A process without a Qt application raises a window by its identifier as the X11 helper
 // alone would: the window and its frame come above the others and it takes the focus.
 TEST_F(FenetresX11, SansApplicationLaFenetreEstSoulevee) {
-  Window cadre = Cree(racine);
-  Window client = Cree(cadre);
-  MetsEtatWm(client);
-  Window dessus = Cree(racine);
-  for (Window f : {cadre, client, dessus}) {
-    XMapWindow(display, f);
-  }
+  auto const [cadre, client, dessus] = CreeClientSousUneAutre();
   XSetInputFocus(display, dessus, RevertToPointerRoot, CurrentTime);
   Synchronise();
 
@@ -226,14 +240,7 @@ TEST_F(FenetresX11, SansApplicationLaFenetreEstSoulevee) {
   ASSERT_EQ(aide.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(aide.exitCode(), 0) << aide.readAllStandardError().toStdString();
 
-  Window r = 0;
-  Window p = 0;
-  Window* enfants = nullptr;
-  unsigned int nombre = 0;
-  ASSERT_TRUE(XQueryTree(display, racine, &r, &p, &enfants, &nombre));
-  ASSERT_GT(nombre, 0u);
-  EXPECT_EQ(enfants[nombre - 1], cadre);
-  XFree(enfants);
+  EXPECT_EQ(DonneDessus(), cadre);
   Window focus = 0;
   int retour = 0;
   XGetInputFocus(display, &focus, &retour);

@@ -33,6 +33,17 @@ class FichierTest : public ::testing::Test {
     return lignes;
   }
 
+  // The whole-file readers find nothing: null with a negative size, and the empty text.
+  static void AttendsRienDuFichierEntier(Fichier& fichier) {
+    long taille = 0;
+    EXPECT_EQ(fichier.DonneToutLeFichier(&taille), nullptr);
+    EXPECT_LT(taille, 0);
+    long lu = -5;
+    auto const texte = fichier.DonneToutLeTexte(&lu);
+    EXPECT_EQ(lu, 0);
+    EXPECT_STREQ(texte.get(), "");
+  }
+
   QTemporaryDir dossier;
 };
 
@@ -258,12 +269,7 @@ TEST_F(FichierTest, UnFichierVideOuAbsent) {
   EXPECT_FALSE(absent.EstEnBonEtat());
   EXPECT_FALSE(absent.DonneLigne(ligne));
   EXPECT_EQ(absent.Mets(static_cast<unsigned char>('a')), 0u);
-  EXPECT_EQ(absent.DonneToutLeFichier(&taille), nullptr);
-  EXPECT_LT(taille, 0);
-  long lu = -5;
-  auto const texte = absent.DonneToutLeTexte(&lu);
-  EXPECT_EQ(lu, 0);
-  EXPECT_STREQ(texte.get(), "");
+  AttendsRienDuFichierEntier(absent);
 
   Fichier ferme;
   EXPECT_FALSE(ferme.EstEnBonEtat());
@@ -311,13 +317,7 @@ TEST_F(FichierTest, UnDossierOuUnPeripheriqueNEstPasUnFichier) {
   for (auto const& c : cas) {
     SCOPED_TRACE(c.nom);
     Fichier fichier(c.chemin, Fichier::kLecture, UniChaine::kCodageUTF8, true);
-    long taille = 0;
-    EXPECT_EQ(fichier.DonneToutLeFichier(&taille), nullptr);
-    EXPECT_LT(taille, 0);
-    long lu = -5;
-    auto const texte = fichier.DonneToutLeTexte(&lu);
-    EXPECT_EQ(lu, 0);
-    EXPECT_STREQ(texte.get(), "");
+    AttendsRienDuFichierEntier(fichier);
   }
 }
 
@@ -332,13 +332,7 @@ TEST_F(FichierTest, UnFichierTropLongPourUnLong) {
   ASSERT_TRUE(creux.resize(kLongueur));
   creux.close();
   Fichier fichier(Chemin("creux"), Fichier::kLecture, UniChaine::kCodageUTF8);
-  long taille = 0;
-  EXPECT_EQ(fichier.DonneToutLeFichier(&taille), nullptr);
-  EXPECT_LT(taille, 0);
-  long lu = -5;
-  auto const texte = fichier.DonneToutLeTexte(&lu);
-  EXPECT_EQ(lu, 0);
-  EXPECT_STREQ(texte.get(), "");
+  AttendsRienDuFichierEntier(fichier);
 }
 
 TEST_F(FichierTest, LesTextesEcritsDansLeCodageDuFichier) {
