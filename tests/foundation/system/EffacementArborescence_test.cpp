@@ -23,6 +23,7 @@
 #include "EffacementArborescence.h"
 #include "OutilsDescripteursTest.h"
 #include "OutilsFichiersTest.h"
+#include "PileDossiers.h"
 #include "RoutinesDescripteur.h"
 
 namespace {
@@ -139,7 +140,7 @@ TEST_F(EffacementArborescence, GoesOnPastAFailureAndAnswersTheFirst) {
 // Far more levels than the descriptors allowed, in a thread whose stack a recursion through
 // them would overflow.
 constexpr int kNiveaux = 20000;
-constexpr rlim_t kDescripteursPermis = 64;
+constexpr rlim_t kDescripteursPermis = PileDossiers::kNiveauxOuverts + 32;
 constexpr size_t kPile = 256 * 1024;
 
 struct TravailProfond {
