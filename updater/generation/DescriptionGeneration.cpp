@@ -44,7 +44,8 @@ bool EstAbsent(int erreur) {
   return erreur == ENOENT || erreur == ENOTDIR;
 }
 
-// A folder could not be read as a description: an empty one would end at the first root.
+// A description that cannot be read reads as empty, which would end at the source root with
+// a message about a missing folder.
 bool EstDescriptionLisible(QString const& fichier) {
   QByteArray const chemin = QFile::encodeName(fichier);
   struct stat etat {};
