@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <cerrno>
 #include <vector>
 
 #include "Descripteur.h"
