@@ -3,13 +3,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 #include <new>
 
 #include "Crc32Quenor.h"
+#include "RoutinesDescripteur.h"
 
 namespace ControleFichier {
 
@@ -20,15 +20,19 @@ constexpr qint64 kTailleLecture = qint64(1) << 20;
 
 }  // namespace
 
-eControle DonneControle(QByteArray const& chemin, qint64 taille, quint32 crc) {
-  // A pipe opens at once without a writer, and a socket does not open at all.
-  int const descripteur = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (descripteur < 0) {
-    return errno == ELOOP || errno == ENXIO ? eControle::kDifferent : eControle::kIlisible;
-  }
-  eControle const resultat = DonneControleDescripteur(descripteur, taille, crc);
-  ::close(descripteur);
-  return resultat;
+Descripteur OuvreFichier(int dossier, char const* nom) {
+  return RoutinesDescripteur::OuvreDans(dossier, nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+}
+
+eControle DonneControleEchecOuverture(int erreur) {
+  // A link at the name, or a socket, which does not open at all.
+  return erreur == ELOOP || erreur == ENXIO ? eControle::kDifferent : eControle::kIlisible;
+}
+
+eControle DonneControle(int dossier, char const* nom, qint64 taille, quint32 crc) {
+  Descripteur const fichier = OuvreFichier(dossier, nom);
+  return fichier.EstOuvert() ? DonneControleDescripteur(fichier.Donne(), taille, crc)
+                             : DonneControleEchecOuverture(errno);
 }
 
 eControle DonneControleDescripteur(int descripteur, qint64 taille, quint32 crc) {
@@ -46,10 +50,7 @@ eControle DonneControleDescripteur(int descripteur, qint64 taille, quint32 crc) 
   unsigned long calcul = 0;
   qint64 lus = 0;
   for (;;) {
-    ssize_t const n = ::pread(descripteur, tampon.get(), size_t(kTailleLecture), lus);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    qint64 const n = RoutinesDescripteur::LisToutA(descripteur, tampon.get(), kTailleLecture, lus);
     if (n < 0) {
       return eControle::kIlisible;
     }

@@ -2,8 +2,9 @@
 // read through a descriptor that follows no link at its name and never waits on a pipe.
 #pragma once
 
-#include <QByteArray>
 #include <QtGlobal>
+
+#include "Descripteur.h"
 
 namespace ControleFichier {
 
@@ -14,10 +15,15 @@ enum class eControle {
   kDifferent  // another size or CRC-32, or not a regular file (a link, a pipe, a socket...)
 };
 
-// The size is compared before any byte is read.
-eControle DonneControle(QByteArray const& chemin, qint64 taille, quint32 crc);
-
-// The same on a descriptor already open for reading.
+// Opens the entry named nom in the folder for reading: a link there is not followed, and a
+// pipe opens at once without a writer.
+Descripteur OuvreFichier(int dossier, char const* nom);
+// What an opening that failed with this errno says of the entry.
+eControle DonneControleEchecOuverture(int erreur);
+// Compares the open file with the size and CRC-32; the size first, before any byte is read.
+// The descriptor's own position is left as it was.
 eControle DonneControleDescripteur(int descripteur, qint64 taille, quint32 crc);
+// The entry opened and compared.
+eControle DonneControle(int dossier, char const* nom, qint64 taille, quint32 crc);
 
 }  // namespace ControleFichier

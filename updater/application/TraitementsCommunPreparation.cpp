@@ -1,5 +1,6 @@
 // TraitementsCommun, the GUI thread's half: the search for the product folder with its file
 // dialog, the removal of an earlier update's leftovers and the failure alert.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include "DAlerte.h"
 #include "DAlerteInfo.h"
 #include "Fichier.h"
+#include "OuvertureSousDossier.h"
 #include "RoutinesConnexionCalvoria.h"
 #include "RoutinesGeneralesQt.h"
 #include "RoutinesRepertoire.h"
@@ -105,13 +107,14 @@ bool TraitementsCommun::EstRepertoireCalvoriaUtilisable() const {
   QFileInfo const produit{QString(repertoireCalvoria)};
   QString const nom = produit.fileName();
   return !repertoireCalvoria.EstVide() && produit.isDir() && !produit.isRoot() &&
-         nom != QLatin1String(kNomTemporaire) && nom != QLatin1String(kNomCopieDeSecurite);
+         nom != QLatin1String(kNomTemporaire) && nom != QLatin1String(kNomCopieDeSecurite) &&
+         identiteProduit.EstValide();
 }
 
 bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour* controleur) {
   // Any entry counts, a dangling link included: the working copy must be made at a free path.
-  bool const travailExiste = EntreeExiste(repertoireTemporaire);
-  bool const copieExiste = EntreeExiste(repertoireCopieDeSecurite);
+  bool const travailExiste = EntreeExiste(kNomTemporaire);
+  bool const copieExiste = EntreeExiste(kNomCopieDeSecurite);
   if (DonneVersionCalvoria(cheminExecutable).EstVide()) {
     // An interrupted swap left both folders: finish it.
     if (copieExiste && travailExiste) {
@@ -144,11 +147,11 @@ bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, Controle
 }
 
 bool TraitementsCommun::EnleveRestes() {
-  if (!EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8))) {
+  if (!EffaceSelonRegle(kNomTemporaire)) {
     MessageEchec(DonneTexteEchec(10, repertoireTemporaire));
     return false;
   }
-  if (!EffaceSelonRegle(repertoireCopieDeSecurite, UniChaine(kNomCopieDeSecurite, UniChaine::kCodageUTF8))) {
+  if (!EffaceSelonRegle(kNomCopieDeSecurite)) {
     MessageEchec(DonneTexteEchec(20, repertoireCopieDeSecurite));
     return false;
   }
@@ -157,31 +160,35 @@ bool TraitementsCommun::EnleveRestes() {
 
 bool TraitementsCommun::EstMiseAJourDejaAppliquee(ControleurMiseAJour const& controleur) const {
   using Action = ControleurMiseAJour::Action;
+  Descripteur const dossierProduit = OuvreProduit();
+  if (!dossierProduit.EstOuvert()) {
+    return false;
+  }
   bool uneAction = false;
   for (Action const& action : controleur.actions) {
     if (action.type < Action::kDetruitFichier || action.type > Action::kCreeFichier) {
       continue;
     }
     uneAction = true;
-    QString nom = action.nom;
-    while (nom.endsWith('/')) {
-      nom.chop(1);
-    }
-    QByteArray const chemin = (QString(repertoireCalvoria) + '/' + nom).toUtf8();
+    QByteArray nom;
+    Descripteur const dossier =
+        RoutinesDescripteur::OuvreParentSousDossier(dossierProduit.Donne(), QString(action.nom).toUtf8(), nom);
+    bool const parentAbsent = !dossier.EstOuvert() && errno == ENOENT;
     struct stat etat;
-    bool const present = ::lstat(chemin.constData(), &etat) == 0;
+    bool const present =
+        dossier.EstOuvert() && ::fstatat(dossier.Donne(), nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0;
     bool atteint = false;
     switch (action.type) {
       case Action::kDetruitFichier:
       case Action::kDetruitRepertoire:
-        atteint = !present && errno == ENOENT;
+        atteint = parentAbsent || (dossier.EstOuvert() && !present && errno == ENOENT);
         break;
       case Action::kCreeRepertoire:
         atteint = present && S_ISDIR(etat.st_mode);
         break;
       default:
-        atteint = ControleFichier::DonneControle(chemin, action.tailleFinale, action.crcFinal) ==
-                  ControleFichier::eControle::kConforme;
+        atteint = present && ControleFichier::DonneControle(dossier.Donne(), nom.constData(), action.tailleFinale,
+                                                            action.crcFinal) == ControleFichier::eControle::kConforme;
         break;
     }
     if (!atteint) {

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "ApplicateurMiseAJourThreadTraitement.h"
+#include "AttenteCopieTest.h"
 #include "OutilsApplicationTest.h"
 
 namespace {
@@ -250,6 +251,95 @@ TEST_F(ApplicationTest, EmptyUpdateStillCopiesRunsTheScriptsAndSwaps) {
   EXPECT_EQ(LisFichier(kBase + "/post-arguments"), (kTemporaire + "|" + kProduit).toUtf8());
 }
 
+// On a file system that cannot exchange two names, the two renames swap the folders.
+TEST_F(ApplicationTest, WithoutTheExchangeTwoRenamesSwapTheFolders) {
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  ASSERT_NO_FATAL_FAILURE(Genere(kPreEnregistre, kPostEnregistre));
+  EXPECT_EQ(Execute(TARNEL_AIDE_REFUS_APPEL, {"echange", TARNEL_AIDE_TRAVAILLEUR, kSortie + "/maj.controle",
+                                              kSortie + "/maj.donnees", kProduit}),
+            0);
+  EXPECT_EQ(DecritArbre(kProduit), DecritArbre(kNouveau));
+  EXPECT_FALSE(EntreePresente(kTemporaire));
+  EXPECT_FALSE(EntreePresente(kCopieDeSecurite));
+  ASSERT_NO_FATAL_FAILURE(AttendsMenusDe(kNouveau));
+}
+
+// The working copy is made through descriptors, not by "cp -a", and becomes the product: it
+// must keep all that "cp -a" keeps, the product folder's own owner, mode and times included.
+TEST_F(ApplicationTest, TheSwappedInCopyKeepsWhatCpAKeeps) {
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  ASSERT_NO_FATAL_FAILURE(GenereMiseAJour(kAncien, kAncien, kSortie, {}, {}, fichiers));
+  ASSERT_TRUE(ChargeBlocs(fichiers));
+  QByteArray const produit = QFile::encodeName(kProduit);
+  ASSERT_EQ(::link((produit + "/stable.txt").constData(), (produit + "/lien-dur.txt").constData()), 0);
+  ASSERT_EQ(::mkfifo((produit + "/tube").constData(), 0640), 0);
+  ASSERT_EQ(::mknod((produit + "/nul").constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+  EcrisFichier(kProduit + "/creux.bin", "");
+  ASSERT_EQ(::truncate((produit + "/creux.bin").constData(), 1 << 20), 0);
+  ASSERT_EQ(::setxattr((produit + "/a.txt").constData(), "user.calvoria", "note", 4, 0), 0);
+  ASSERT_EQ(Execute("setfacl", {"-m", "u:65534:rw", kProduit + "/a.txt"}), 0);
+  ASSERT_EQ(Execute("setcap", {"cap_net_raw+ep", kProduit + "/Programmes64/Calvoria8"}), 0);
+  ASSERT_EQ(::chown((produit + "/stable.txt").constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod((produit + "/stable.txt").constData(), 04755), 0);
+  ASSERT_EQ(::chown(produit.constData(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(produit.constData(), 0751), 0);
+  ASSERT_EQ(Execute("touch",
+                    {"-h", "-d", "2001-02-03 04:05:06.789", kProduit + "/lien.txt", kProduit + "/Données", kProduit}),
+            0);
+  CopieArbre(kProduit, kBase + "/par-cp");
+  std::vector<std::string> const attendu = DecritArbreComplet(kBase + "/par-cp");
+
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  EXPECT_EQ(Lance(travail), 0) << QString(travail.DonneMessage()).toStdString();
+  EXPECT_EQ(DecritArbreComplet(kProduit), attendu);
+}
+
+// A name below a link of the tree: the kernel follows a relative link that stays inside the
+// working copy, and refuses an absolute one even where it would land inside.
+struct LienInterne {
+  char const* lien;
+  char const* cible;  // "@" stands for the working copy's path
+  int code;
+};
+
+void PrintTo(LienInterne const& cas, std::ostream* flux) {
+  *flux << cas.lien;
+}
+
+class LienInterneTest : public ApplicationTest, public ::testing::WithParamInterface<LienInterne> {};
+
+TEST_P(LienInterneTest, IsFollowedOnlyWhenRelative) {
+  LienInterne const& cas = GetParam();
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  for (QString const& arbre : {kAncien, kNouveau, kProduit}) {
+    CreeLien(QString::fromUtf8(cas.cible).replace('@', kTemporaire), arbre + "/" + cas.lien);
+  }
+  ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
+  // The generator never writes such a name; the record is changed by hand (CP1252 names).
+  QByteArray const avant(
+      "Donn\xe9"
+      "es/accentu\xe9.txt");
+  QByteArray const apres = QByteArray(cas.lien) + "/accentu\xe9.txt";
+  ASSERT_TRUE(fichiers.corpsControle.contains(avant + '\0'));
+  fichiers.corpsControle.replace(avant + '\0', apres + '\0');
+  ASSERT_TRUE(ChargeBlocs(fichiers));
+  std::vector<std::string> const produitAvant = DecritArbre(kProduit);
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  EXPECT_EQ(Lance(travail), cas.code);
+  EXPECT_EQ(QString(travail.DonneMessage()),
+            cas.code == 0 ? QString()
+                          : QStringLiteral("Le contenu du fichier de mise à jour semble être corrompu.\n\n") +
+                                kTemporaire + "/" + cas.lien + "/accentué.txt");
+  EXPECT_EQ(DecritArbre(kProduit), cas.code == 0 ? DecritArbre(kNouveau) : produitAvant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Liens, LienInterneTest,
+                         ::testing::Values(LienInterne{"relatif", "Données", 0},
+                                           LienInterne{"absolu_vers_la_copie", "@/Données", 7}),
+                         [](::testing::TestParamInfo<LienInterne> const& info) {
+                           return std::string(info.param.lien);
+                         });
+
 // What each failure leaves: the result, the message, and the product as it was before the
 // run (or the new tree, with the new version's menus, where the swap itself went through).
 // The working copy that the run made is gone when the product was left untouched.
@@ -398,16 +488,11 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
           Qt::DirectConnection);
       break;
     }
-    case eCas::kAnnuleDurantCopie: {
-      // A cp that waits, once started, for the test to have asked to stop.
-      EcrisFichierMode(kBase + "/attente/cp",
-                       "#!/bin/sh\ntouch /tmp/essai/copie-commencee\n"
-                       "while [ ! -e /tmp/essai/copie-reprise ]; do sleep 0.01; done\nexec /bin/cp \"$@\"\n",
-                       kExecution);
-      qputenv("PATH", (kBase + "/attente:" + qEnvironmentVariable("PATH")).toUtf8());
+    case eCas::kAnnuleDurantCopie:
+      // The copy waits in its first file for the test to have asked to stop.
+      outils_attente::Arme();
       copieCommencee = true;
       break;
-    }
     case eCas::kNomSousLienExterieur: {
       // The generator never writes such a name; the record is changed by hand.
       QByteArray const avant("outils/outil.sh");
@@ -511,11 +596,9 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
   PrepareDossiers(kProduit);
   travail.start();
   if (copieCommencee) {
-    while (!QFileInfo::exists(kBase + "/copie-commencee")) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_TRUE(outils_attente::AttendsDebut());
     travail.PriseAnnuleMiseAJour();
-    EcrisFichier(kBase + "/copie-reprise", "");
+    outils_attente::Libere();
   }
   travail.wait();
 
