@@ -13,6 +13,7 @@
 #include "DAlerte.h"
 #include "DAlerteInfo.h"
 #include "LecteurFichierMiseAJour.h"
+#include "OuvertureSousDossier.h"
 #include "TraitementsCommun.h"
 
 namespace {
@@ -123,6 +124,14 @@ void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& messa
 }
 
 void ApplicateurMiseAJour::PriseExecuteGui() {
+  // Every path of the update is resolved by the kernel below the working copy; without that
+  // call nothing is touched, rather than paths used again after their check.
+  if (!RoutinesDescripteur::EstOuvertureSousDossierDisponible()) {
+    MontreAlerte(DAlerteInfo::kDialogueAlerte, kNonAppliquee,
+                 QStringLiteral("Cette mise à jour demande un noyau Linux 5.6 ou plus récent."), kTitre);
+    QCoreApplication::exit(kStatutRefus);
+    return;
+  }
   ControleurMiseAJour* const controleur = ControleurMiseAJour::Instance();
   TraitementsCommun* const traitements = TraitementsCommun::Instance();
   UniChaine const description = controleur->description;

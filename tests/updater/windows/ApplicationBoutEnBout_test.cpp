@@ -454,6 +454,19 @@ TEST_F(ApplicationBoutEnBoutTest, AncienneVersionIndelebileDonneUnAvertissement)
                 .toUtf8());
 }
 
+// Without openat2 the update is refused before anything is touched.
+TEST_F(ApplicationBoutEnBoutTest, SansOpenat2RienNEstTouche) {
+  CreeLien(kExemples + "/nouveau", racine.filePath("opt/Quenor/Calvoria8.MiseAJour_Temporaire"));
+  Issue const issue =
+      Lance({"unshare", "-m", "sh", "-c", kMontage, "sh", racine.path(), TARNEL_SOURCE_DIR, TARNEL_BINARY_DIR},
+            TARNEL_AIDE_REFUS_APPEL, {"openat2", TARNEL_PROGRAMME, miseAJour},
+            {{kTitreMiseAJour, {"Return"}, "noyau-ancien"}}, racine.path());
+  EXPECT_EQ(issue.statut, 1) << issue.erreurs.toStdString();
+  EXPECT_EQ(DecritArbre(produit), Ancien());
+  // Not even the preparation ran: its leftover stays.
+  EXPECT_TRUE(QFileInfo(racine.filePath("opt/Quenor/Calvoria8.MiseAJour_Temporaire")).isSymLink());
+}
+
 // Run again once applied: said before any confirmation, and a success.
 TEST_F(ApplicationBoutEnBoutTest, MiseAJourDejaAppliqueeEstAnnoncee) {
   CopieArbre(kExemples + "/nouveau", racine.filePath("nouveau"));
