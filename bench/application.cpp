@@ -25,9 +25,9 @@
 
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "ArbresBench.h"
-#include "BsDiff.h"
 #include "BsPatch.h"
 #include "ControleurMiseAJour.h"
+#include "FichierEntier.h"
 #include "GenerateurMiseAJour.h"
 #include "TraitementsCommun.h"
 

@@ -2,10 +2,10 @@
 // patches are byte for byte those of the published tool; the suffix sort and the match search
 // reach the same results by faster means).
 #include "BsDiff.h"
+#include "FichierEntier.h"
 #include "FormatBsDiff40.h"
 
 #include "RechercheCorrespondances.h"
-#include "RoutinesDescripteur.h"
 #include "TriSuffixes.h"
 
 #include <bzlib.h>
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <thread>
@@ -115,12 +116,6 @@ FILE* CreeFichierPatch(char const* chemin) {
   return fichier;
 }
 
-std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
-  std::unique_ptr<unsigned char[]> tampon(new (std::nothrow) unsigned char[size_t(taille)]);
-  if (!tampon) { errno = ENOMEM; }
-  return tampon;
-}
-
 }  // namespace
 
 void offtout(qint64 x, unsigned char* buf) {
@@ -131,37 +126,6 @@ void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
   TrieSuffixes(old, I + 1, oldsize, V, qint64(oldsize) + 1);
   I[0] = oldsize;
   for (qint64 k = 0; k <= oldsize; k++) { V[I[k]] = qint32(k); }
-}
-
-bool LisDescripteurEntier(int fd, OctetsFichier& contenu, qint64 tailleMax) {
-  off_t const taille = ::lseek(fd, 0, SEEK_END);
-  if (taille == -1) { return false; }
-  if (taille > tailleMax) {
-    errno = EFBIG;
-    return false;
-  }
-  if (!(contenu.octets = CreeTampon(qint64(taille) + 1))) { return false; }
-  contenu.taille = taille;
-  qint64 const lus = RoutinesDescripteur::LisToutA(fd, contenu.octets.get(), taille, 0);
-  if (lus >= 0 && lus < taille) { errno = EIO; }
-  return lus == taille;
-}
-
-bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
-  Descripteur fichier = RoutinesDescripteur::OuvreDans(AT_FDCWD, chemin, O_RDONLY);
-  if (!fichier.EstOuvert()) { return false; }
-  bool const lu = LisDescripteurEntier(fichier.Donne(), contenu, tailleMax);
-  int const erreur = errno;
-  if (!fichier.Ferme() && lu) { return false; }
-  errno = erreur;
-  return lu;
-}
-
-bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
-  if (std::strcmp(chemin, kCheminFichierVide) != 0) { return LisFichierEntier(chemin, contenu, tailleMax); }
-  contenu.octets.reset(new unsigned char[1]{0});
-  contenu.taille = 0;
-  return true;
 }
 
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {

@@ -11,6 +11,7 @@
 #include "ArreteGenerationEnEchec.h"
 #include "BsDiff.h"
 #include "BudgetMemoire.h"
+#include "FichierEntier.h"
 #include "GenerateurMiseAJour.h"
 
 using StructureDeFichiers::Fichier;

@@ -4,6 +4,7 @@
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
 #include "BsDiffOutils_test.h"
+#include "FichierEntier.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 #include "BsDiff.h"
 #include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
+#include "FichierEntier.h"
 #include "TriSuffixes.h"
 
 #include <QTemporaryDir>

@@ -24,9 +24,9 @@
 #include <map>
 #include <memory>
 
-#include "BsDiff.h"
 #include "BsPatch.h"
 #include "ControleurMiseAJour.h"
+#include "FichierEntier.h"
 #include "OutilsFichiersTest.h"
 
 namespace {
