@@ -238,7 +238,7 @@ void BM_Application(benchmark::State& etat) {
     travail.start();
     travail.wait();
     double const secondes = Depuis(debut);
-    if (travail.DonneCodeResultat() != 0) {
+    if (travail.DonneCodeResultat() != kResultatReussi) {
       etat.SkipWithError(qPrintable(QString(travail.DonneMessage())));
       break;
     }

@@ -119,7 +119,7 @@ bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, Controle
     // An interrupted swap left both folders: finish it.
     if (copieExiste && travailExiste) {
       UniChaine message;
-      if (TermineCorrectementAide(message) != 0) {
+      if (TermineCorrectementAide(message) != kResultatReussi) {
         if (produitAJour) {
           MessageAvertissement(message);
         } else {
@@ -148,11 +148,11 @@ bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, Controle
 
 bool TraitementsCommun::EnleveRestes() {
   if (!EffaceSelonRegle(kNomTemporaire)) {
-    MessageEchec(DonneTexteEchec(10, repertoireTemporaire));
+    MessageEchec(DonneTexteEchec(kEchecRestesTemporaire, repertoireTemporaire));
     return false;
   }
   if (!EffaceSelonRegle(kNomCopieDeSecurite)) {
-    MessageEchec(DonneTexteEchec(20, repertoireCopieDeSecurite));
+    MessageEchec(DonneTexteEchec(kEchecRestesCopieDeSecurite, repertoireCopieDeSecurite));
     return false;
   }
   return true;

@@ -375,7 +375,7 @@ enum class eCas {
 struct Echec {
   char const* nom;
   eCas cas;
-  int code;
+  eResultatMiseAJour code;
   // The worker's message before the path, or the whole message; "@" stands for the working
   // copy's path.
   char const* message;
@@ -394,41 +394,42 @@ char const kTexte50[] =
     "Détails à propos de l'erreur :\n";
 
 Echec const kEchecs[] = {
-    {"ChangedByte", eCas::kOctetChange, 7, kTexteDifferent, "a.txt", false},
-    {"MissingFile", eCas::kFichierManquant, 7,
+    {"ChangedByte", eCas::kOctetChange, kResultatEchec, kTexteDifferent, "a.txt", false},
+    {"MissingFile", eCas::kFichierManquant, kResultatEchec,
      "Le fichier installé suivant ne peut pas être ouvert. La mise à jour ne pourra pas être appliquée.\n\n", "a.txt",
      false},
-    {"PreScriptExits3", eCas::kPreScriptEchoue, 6, "", nullptr, false},
-    {"PostScriptFails", eCas::kPostScriptEchoue, 6, "", nullptr, false},
-    {"CancelDuringALargePatch", eCas::kAnnuleDurantPatch, 2, "", nullptr, false},
-    {"CancelDuringTheWorkingCopy", eCas::kAnnuleDurantCopie, 2, "", nullptr, false},
-    {"NameBelowALinkToAnOutsideFolder", eCas::kNomSousLienExterieur, 7,
+    {"PreScriptExits3", eCas::kPreScriptEchoue, kResultatScriptEchoue, "", nullptr, false},
+    {"PostScriptFails", eCas::kPostScriptEchoue, kResultatScriptEchoue, "", nullptr, false},
+    {"CancelDuringALargePatch", eCas::kAnnuleDurantPatch, kResultatAnnule, "", nullptr, false},
+    {"CancelDuringTheWorkingCopy", eCas::kAnnuleDurantCopie, kResultatAnnule, "", nullptr, false},
+    {"NameBelowALinkToAnOutsideFolder", eCas::kNomSousLienExterieur, kResultatEchec,
      "Le contenu du fichier de mise à jour semble être corrompu.\n\n", "externe/outil.sh", false},
-    {"ExchangeFails", eCas::kEchangeImpossible, 7,
+    {"ExchangeFails", eCas::kEchangeImpossible, kResultatEchec,
      "La finition du dossier a échoué (code d'erreur 80).\nLa mise à jour ne pourra pas être appliquée.", nullptr,
      false},
-    {"LinkAtAPatchedFile", eCas::kLienAuFichierPatche, 7, kTexteDifferent, "a.txt", false},
+    {"LinkAtAPatchedFile", eCas::kLienAuFichierPatche, kResultatEchec, kTexteDifferent, "a.txt", false},
     // Neither blocks the worker, whatever waits or answers at the other end.
-    {"FifoAtAPatchedFile", eCas::kTubeAuFichierPatche, 7, kTexteDifferent, "a.txt", false},
-    {"SocketAtAPatchedFile", eCas::kPriseAuFichierPatche, 7, kTexteDifferent, "a.txt", false},
-    {"DeviceAtAPatchedFile", eCas::kPeripheriqueAuFichierPatche, 7, kTexteDifferent, "a.txt", false},
-    {"CreatedFileUnlikeItsRecord", eCas::kFichierCreeDifferent, 7, kTexteMalMisAJour, "outils/outil.sh", false},
-    {"PatchWithoutItsMagic", eCas::kPatchCorrompu, 7,
+    {"FifoAtAPatchedFile", eCas::kTubeAuFichierPatche, kResultatEchec, kTexteDifferent, "a.txt", false},
+    {"SocketAtAPatchedFile", eCas::kPriseAuFichierPatche, kResultatEchec, kTexteDifferent, "a.txt", false},
+    {"DeviceAtAPatchedFile", eCas::kPeripheriqueAuFichierPatche, kResultatEchec, kTexteDifferent, "a.txt", false},
+    {"CreatedFileUnlikeItsRecord", eCas::kFichierCreeDifferent, kResultatEchec, kTexteMalMisAJour, "outils/outil.sh",
+     false},
+    {"PatchWithoutItsMagic", eCas::kPatchCorrompu, kResultatEchec,
      "La mise à jour ne pourra pas être appliquée.\n\nErreur \"bspatch\" code=5, fichier=\n\n", "a.txt", false},
     // Refused from the header alone, before the applier reserves and writes the size it claims.
-    {"PatchAnnouncingAnotherSize", eCas::kPatchAnnonceAutreTaille, 7, kTexteMalMisAJour, "a.txt", false},
-    {"CreationAnnouncingAnotherSize", eCas::kPatchCreeAnnonceAutreTaille, 7, kTexteMalMisAJour, "outils/outil.sh",
-     false},
-    {"FileWhereAFolderIsCreated", eCas::kFichierALaPlaceDuDossier, 7,
+    {"PatchAnnouncingAnotherSize", eCas::kPatchAnnonceAutreTaille, kResultatEchec, kTexteMalMisAJour, "a.txt", false},
+    {"CreationAnnouncingAnotherSize", eCas::kPatchCreeAnnonceAutreTaille, kResultatEchec, kTexteMalMisAJour,
+     "outils/outil.sh", false},
+    {"FileWhereAFolderIsCreated", eCas::kFichierALaPlaceDuDossier, kResultatEchec,
      "Le dossier suivant ne peut pas être créé. La mise à jour ne pourra pas être appliquée.\n\n", "vide", false},
     // Something that appeared at the working copy's path once the preparation found it free:
     // the copy would go into it, and the swap would put that in the product's place. It is
     // not the run's to remove.
-    {"LinkAtTheWorkingCopysPath", eCas::kLienALaPlaceDeLaCopie, 7, "", nullptr, false, true},
-    {"FolderAtTheWorkingCopysPath", eCas::kDossierALaPlaceDeLaCopie, 7, "", nullptr, false, true},
+    {"LinkAtTheWorkingCopysPath", eCas::kLienALaPlaceDeLaCopie, kResultatEchec, "", nullptr, false, true},
+    {"FolderAtTheWorkingCopysPath", eCas::kDossierALaPlaceDeLaCopie, kResultatEchec, "", nullptr, false, true},
     // The details tell the system's reason; the partial copy does not keep the disk full.
-    {"DiskFullDuringTheWorkingCopy", eCas::kDisquePlein, 7, "", nullptr, false},
-    {"OldProductCannotBeRemoved", eCas::kAncienProduitIndelebile, 7,
+    {"DiskFullDuringTheWorkingCopy", eCas::kDisquePlein, kResultatEchec, "", nullptr, false},
+    {"OldProductCannotBeRemoved", eCas::kAncienProduitIndelebile, kResultatEchec,
      "La mise à jour a été appliquée, mais l'ancienne version n'a pas pu être supprimée (code d'erreur 70).\n\n"
      "Supprimez le dossier suivant :\n\n@",
      nullptr, true, true},
@@ -673,7 +674,7 @@ TEST_F(ApplicationTest, ACancelAfterTheLastActionIsNotActedUpon) {
   travail.PriseAnnuleMiseAJour();
   EcrisFichier(kBase + "/post-reprise", "");
   travail.wait();
-  EXPECT_EQ(travail.DonneCodeResultat(), 0);
+  EXPECT_EQ(travail.DonneCodeResultat(), kResultatReussi);
   EXPECT_EQ(DecritArbre(kProduit), DecritArbre(kNouveau));
 }
 

@@ -235,7 +235,7 @@ struct CasBlocage {
   char const* nom;
   QStringList restes;
   QString bloque;
-  int code;
+  TraitementsCommun::eEchecDossier code;
 };
 
 class BlocageTest : public PreparationTest, public testing::WithParamInterface<CasBlocage> {};
@@ -264,10 +264,12 @@ TEST_P(BlocageTest, UnResteQuiResisteDonneSonAlerte) {
   EXPECT_EQ(DecritArbre(produit), avant);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocages, BlocageTest,
-                         testing::Values(CasBlocage{"copie_de_travail", {kTemporaire, kCopie}, kTemporaire, 10},
-                                         CasBlocage{"copie_de_securite", {kCopie}, kCopie, 20}),
-                         [](testing::TestParamInfo<CasBlocage> const& info) { return std::string(info.param.nom); });
+INSTANTIATE_TEST_SUITE_P(
+    Blocages, BlocageTest,
+    testing::Values(
+        CasBlocage{"copie_de_travail", {kTemporaire, kCopie}, kTemporaire, TraitementsCommun::kEchecRestesTemporaire},
+        CasBlocage{"copie_de_securite", {kCopie}, kCopie, TraitementsCommun::kEchecRestesCopieDeSecurite}),
+    [](testing::TestParamInfo<CasBlocage> const& info) { return std::string(info.param.nom); });
 
 struct CasRefus {
   char const* nom;

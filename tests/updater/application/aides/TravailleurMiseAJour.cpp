@@ -56,6 +56,6 @@ int main(int argc, char** argv) {
   Dis("copie\n");
   travail.start();
   travail.wait();
-  Dis(travail.DonneCodeResultat() == 0 ? "fin 0\n" : "fin echec\n");
+  Dis(travail.DonneCodeResultat() == kResultatReussi ? "fin 0\n" : "fin echec\n");
   return travail.DonneCodeResultat();
 }
