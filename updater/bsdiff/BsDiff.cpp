@@ -5,7 +5,9 @@
 #include "FichierEntier.h"
 #include "FormatBsDiff40.h"
 
+#include "Descripteur.h"
 #include "RechercheCorrespondances.h"
+#include "RoutinesDescripteur.h"
 #include "TriSuffixes.h"
 
 #include <bzlib.h>
@@ -105,15 +107,11 @@ void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin)
 // Created or truncated like fopen's "w+b", but never through a link that stands at its
 // name: the generator's work folder must not send a patch elsewhere.
 FILE* CreeFichierPatch(char const* chemin) {
-  int const fd = ::open(chemin, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kModeFichierPatch);
-  if (fd < 0) { return nullptr; }
-  FILE* const fichier = ::fdopen(fd, "w+b");
-  if (!fichier) {
-    int const erreur = errno;
-    ::close(fd);
-    errno = erreur;
-  }
-  return fichier;
+  Descripteur fichier =
+      RoutinesDescripteur::OuvreDans(AT_FDCWD, chemin, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, kModeFichierPatch);
+  FILE* const flux = fichier.EstOuvert() ? ::fdopen(fichier.Donne(), "w+b") : nullptr;
+  if (flux) { fichier.Libere(); }
+  return flux;
 }
 
 }  // namespace

@@ -272,9 +272,8 @@ eResultatBsPatch AppliqueBsPatchDescripteurs(int ancien, int dossierNouveau, cha
                                                 : LisContenuAncien(kCheminFichierVide, contenu, kMax - 1);
       },
       [&](unsigned char const* octets, qint64 taille) {
-        std::optional<struct stat> const modele =
-            ancien != kDescripteurAncienVide ? DonneModele(ancien) : DonneModeleNomme(dossierNouveau, nomNouveau);
-        return EcrisFichierDans(dossierNouveau, nomNouveau, octets, taille, modele);
+        return EcrisFichierDans(dossierNouveau, nomNouveau, octets, taille,
+                                ancien != kDescripteurAncienVide ? DonneModele(ancien) : std::nullopt);
       },
   };
   return Applique(extremites, annulation, progression);

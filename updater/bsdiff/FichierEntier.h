@@ -31,15 +31,15 @@ bool LisDescripteurEntier(int fd, OctetsFichier& contenu, qint64 tailleMax);
 // The same for an old file, where kCheminFichierVide gives empty contents without any open.
 bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax);
 
-// The owner, group and mode that a new file takes over: those of the regular file open as fd,
-// or standing at nom in the folder (not followed), when there is one.
+// The owner, group and mode that a new file takes over from the regular file open as fd, when
+// it is one.
 std::optional<struct stat> DonneModele(int fd);
-std::optional<struct stat> DonneModeleNomme(int dossier, char const* nom);
 
 // Writes the new contents to a new file beside nom in the folder, then renames it over nom:
 // a link standing there is replaced, never written through, and no reader sees a
-// half-written file. The new file takes the model's owner, group and mode, if any. False,
-// with nothing left beside nom, when nom is not one component or any step fails.
+// half-written file. The new file takes the model's owner, group and mode, else those of the
+// regular file it replaces, if any (the owner and group where the process may set them).
+// False, with nothing left beside nom, when nom is not one component or any step fails.
 bool EcrisFichierDans(int dossier, char const* nom, unsigned char const* octets, qint64 taille,
                       std::optional<struct stat> const& modele);
 // The new file at a path: written in its folder under its last name, taking over the regular

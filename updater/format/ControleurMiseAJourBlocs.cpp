@@ -4,12 +4,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
+#include "RemplacementFichier.h"
 #include "RoutinesRepertoire.h"
 
 namespace {
@@ -19,8 +20,8 @@ constexpr int kTailleFin = 12;
 // The 4-byte length of the smallest control block and the trailer.
 constexpr int kTailleAutonomeMinimale = 4 + kTailleFin;
 constexpr int kTailleReserveEntete = 6;
-// rwxrwxr-x, in Qt's permission flags.
-constexpr int kPermissionsMiseAJour = 0x775;
+// rwxrwxr-x.
+constexpr mode_t kModeMiseAJour = 0775;
 
 template <typename T>
 void AjouteEntier(QByteArray& sortie, T valeur) {
@@ -45,10 +46,17 @@ QByteArray LisOctetsScript(UniChaine const& chemin) {
   return chemin.EstVide() ? QByteArray() : LisFichier(chemin);
 }
 
-// Written beside the path and renamed over it once complete: the file is whole or absent.
-bool EcrisFichier(UniChaine const& chemin, QByteArray const& octets) {
-  QSaveFile sortie(chemin);
-  return sortie.open(QIODevice::WriteOnly) && sortie.write(octets) == octets.size() && sortie.commit();
+// The generator's outputs: a link at the name leads to the file written, which is written
+// beside itself and renamed over once complete and on the disk: it is whole or absent.
+constexpr auto kLienSortie = RemplacementFichier::eLien::kSuivi;
+constexpr auto kSynchronisationSortie = RemplacementFichier::eSynchronisation::kDisque;
+
+bool EcrisFichier(UniChaine const& chemin, QByteArray const& octets, std::optional<mode_t> mode = std::nullopt) {
+  RemplacementFichier sortie(chemin, kLienSortie);
+  if (mode) {
+    sortie.MetsMode(*mode);
+  }
+  return sortie.EstPret() && sortie.Ecris(octets) && sortie.Garde(kSynchronisationSortie);
 }
 
 // Reads a block front to back; a read that would pass its end marks the whole reading
@@ -126,10 +134,11 @@ UniChaine DonneTexte(std::string_view octets, UniChaine::eCodage codage) {
 }  // namespace
 
 bool ControleurMiseAJour::CreeFichierDonnees() {
-  QSaveFile sortie(cheminDonnees);
-  if (!sortie.open(QIODevice::WriteOnly)) {
+  RemplacementFichier sortie(cheminDonnees, kLienSortie);
+  if (!sortie.EstPret()) {
     return false;
   }
+  qint64 position = 0;
   UniChaine dossier = dossierTravail;
   RoutinesRepertoire::AjouteBackslashFinRepertoire(dossier);
   bool toutesCompletes = true;
@@ -140,12 +149,13 @@ bool ControleurMiseAJour::CreeFichierDonnees() {
       toutesCompletes = toutesCompletes && action.taillePatch <= 0;
       continue;
     }
-    action.positionPatch = static_cast<std::int32_t>(sortie.pos());
+    action.positionPatch = static_cast<std::int32_t>(position);
     QByteArray const octets = patch.read(std::max(0, action.taillePatch));
     toutesCompletes = toutesCompletes && octets.size() == std::max(0, action.taillePatch);
-    sortie.write(octets);
+    sortie.Ecris(octets);
+    position += octets.size();
   }
-  return sortie.commit() && toutesCompletes;
+  return sortie.Garde(kSynchronisationSortie) && toutesCompletes;
 }
 
 bool ControleurMiseAJour::CreeFichierControle() {
@@ -182,8 +192,7 @@ bool ControleurMiseAJour::CreeFichierMiseAJour() {
   AjouteEntier<std::int32_t>(miseAJour, 0);
   AjouteEntier<std::int32_t>(miseAJour, ~longueurFin);
   AjouteEntier<std::int32_t>(miseAJour, longueurFin);
-  return EcrisFichier(cheminMiseAJour, miseAJour) &&
-         QFile::setPermissions(cheminMiseAJour, QFileDevice::Permissions(kPermissionsMiseAJour));
+  return EcrisFichier(cheminMiseAJour, miseAJour, kModeMiseAJour);
 }
 
 bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnees) {

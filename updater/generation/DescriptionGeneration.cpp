@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "Descripteur.h"
+#include "RoutinesDescripteur.h"
+
 namespace {
 
 constexpr char kCleRepertoireSource[] = "Source/Repertoire";
@@ -54,12 +57,13 @@ bool EstDescriptionLisible(QString const& fichier) {
     return false;
   }
   // Opened without waiting, so that a pipe without a writer does not hang the check.
-  int const descripteur = S_ISDIR(etat.st_mode) ? -1 : ::open(chemin.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descripteur < 0) {
+  Descripteur const descripteur =
+      S_ISDIR(etat.st_mode) ? Descripteur()
+                            : RoutinesDescripteur::OuvreDans(AT_FDCWD, chemin.constData(), O_RDONLY | O_NONBLOCK);
+  if (!descripteur.EstOuvert()) {
     qCritical().nospace() << "Fichier de description illisible : " << fichier;
     return false;
   }
-  ::close(descripteur);
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "BudgetMemoire.h"
 #include "FichierEntier.h"
 #include "GenerateurMiseAJour.h"
+#include "RoutinesDescripteur.h"
 
 using StructureDeFichiers::Fichier;
 using StructureDeFichiers::PaireDeFichiers;
@@ -97,11 +98,8 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
     EcrisPatch(action.type == Action::kDifference ? ancien : QString::fromLatin1(kCheminFichierVide), nouveau, patch);
   } else if (action.type == Action::kDetruitFichier) {
     // Never through a link that stands at its name.
-    int const vide = ::open(QFile::encodeName(patch).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                            kModeFichierCree);
-    if (vide >= 0) {
-      ::close(vide);
-    }
+    RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(patch).constData(),
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, kModeFichierCree);
   }
 
   QFile fichierPatch(patch);

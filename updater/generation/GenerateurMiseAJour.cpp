@@ -14,9 +14,11 @@
 #include <iostream>
 #include <limits>
 
+#include "Descripteur.h"
 #include "DescriptionGeneration.h"
 #include "EtapesDifference.h"
 #include "RapportGeneration.h"
+#include "RoutinesDescripteur.h"
 
 using StructureDeFichiers::PaireDeFichiers;
 
@@ -98,15 +100,13 @@ bool GenerateurMiseAJour::PrepareDossierTravail(QString const& versionSource, QS
   // (a link, a file) must neither receive the patches nor turn them elsewhere. The folder
   // is made anew, private, and checked through a descriptor that follows no link.
   QByteArray const cheminSysteme = QFile::encodeName(chemin);
-  int const dossier = ::mkdir(cheminSysteme.constData(), kModeDossierTravail) == 0
-                          ? ::open(cheminSysteme.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                          : -1;
+  Descripteur const dossier =
+      ::mkdir(cheminSysteme.constData(), kModeDossierTravail) == 0
+          ? RoutinesDescripteur::OuvreDans(AT_FDCWD, cheminSysteme.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW)
+          : Descripteur();
   struct stat etat {};
-  bool const prive = dossier >= 0 && ::fstat(dossier, &etat) == 0 && S_ISDIR(etat.st_mode) &&
-                     etat.st_uid == ::geteuid() && ::fchmod(dossier, kModeDossierTravail) == 0;
-  if (dossier >= 0) {
-    ::close(dossier);
-  }
+  bool const prive = dossier.EstOuvert() && ::fstat(dossier.Donne(), &etat) == 0 && S_ISDIR(etat.st_mode) &&
+                     etat.st_uid == ::geteuid() && ::fchmod(dossier.Donne(), kModeDossierTravail) == 0;
   if (!prive) {
     qCritical().nospace() << "Echec de creation du dossier : " << chemin;
     return false;

@@ -22,6 +22,7 @@
 #include "ArreteGenerationEnEchec.h"
 #include "Crc32Quenor.h"
 #include "Descripteur.h"
+#include "RoutinesDescripteur.h"
 #include "RoutinesRepertoire.h"
 #include "StructureDeFichiers.h"
 
@@ -110,8 +111,8 @@ class Parcours {
 
   // Fills repertoire with the contents of the folder at lieu and everything below them.
   void Scanne(Lieu const& lieu, Repertoire& repertoire) {
-    Descripteur dossier(::openat(lieu.ancre, lieu.relatif.constData(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | (lieu.lien ? 0 : O_NOFOLLOW)));
+    Descripteur dossier = RoutinesDescripteur::OuvreDans(lieu.ancre, lieu.relatif.constData(),
+                                                         O_RDONLY | O_DIRECTORY | (lieu.lien ? 0 : O_NOFOLLOW));
     struct stat etat {};
     // Listing needs the right to read the folder, and anything inside the right to enter it.
     if (!dossier.EstOuvert() || ::fstatat(dossier.Donne(), ".", &etat, 0) != 0) {
@@ -238,7 +239,8 @@ class Parcours {
     char const* const nom = entree.nomSysteme.constData();
     // Without waiting: a regular file does not block, and anything swapped in meanwhile
     // is refused below.
-    Descripteur fichier(::openat(dossier, nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descripteur const fichier =
+        RoutinesDescripteur::OuvreDans(dossier, nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     struct stat etat {};
     if (!fichier.EstOuvert() || ::fstat(fichier.Donne(), &etat) != 0 || !S_ISREG(etat.st_mode)) {
       ArreteGenerationEnEchec("Fichier illisible : ", chemin);
@@ -260,11 +262,10 @@ class Parcours {
     morceau.resize(std::min<std::size_t>(std::size_t(taille), kTailleMorceau));
     unsigned long crc = 0;
     for (qint64 reste = taille; reste > 0;) {
-      ssize_t const lus = ::read(fichier, morceau.data(), std::min<std::size_t>(std::size_t(reste), morceau.size()));
-      if (lus < 0 && errno == EINTR) {
-        continue;
-      }
-      if (lus <= 0) {
+      qint64 const voulus = std::min<qint64>(reste, qint64(morceau.size()));
+      qint64 const lus = RoutinesDescripteur::LisTout(fichier, morceau.data(), voulus);
+      // A file that ends before its size was read is no longer the file that was sized.
+      if (lus != voulus) {
         ArreteGenerationEnEchec("Fichier illisible : ", chemin);
       }
       crc = crc32(crc, morceau.data(), static_cast<unsigned int>(lus));
@@ -288,7 +289,8 @@ Repertoire* CreeStructure(UniChaine const& chemin) {
   }
   QString const absolu = QDir::cleanPath(info.absoluteFilePath());
   QString const canonique = info.canonicalFilePath();
-  Descripteur racine(::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descripteur const racine =
+      RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(chemin).constData(), O_RDONLY | O_DIRECTORY);
   if (canonique.isEmpty() || !racine.EstOuvert()) {
     ArreteGenerationEnEchec("Dossier illisible : ", absolu);
   }

@@ -308,6 +308,20 @@ TEST_F(JournalTest, EntreeAuDebutGardeLesOctetsAnciens) {
   }
 }
 
+// A text that the file may not grow by is refused, and the earlier content stays whole.
+TEST_F(JournalTest, EntreeAuDebutRefuseeGardeLAncienContenu) {
+  QString const chemin = Chemin();
+  EcrisFichier(chemin, "ancien contenu\n");
+  EXPECT_TRUE(ReussitDansUnFils([&chemin] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit const limite{rlim_t(QFileInfo(chemin).size()), rlim_t(QFileInfo(chemin).size())};
+    setrlimit(RLIMIT_FSIZE, &limite);
+    Journal journal(chemin, true);
+    return !journal.AjouteEntreeAuDebut(UniChaine(QStringLiteral("un texte plus long que rien")));
+  }));
+  EXPECT_EQ(LisFichier(chemin), "ancien contenu\n");
+}
+
 TEST_F(JournalTest, EntreeAuDebutSansPouvoirCreerDeFichierACote) {
   // The log is rewritten in place: a folder that takes no new file does not stop it. Root
   // writes anywhere, so an ordinary user runs it, who may write the log but add no file to
