@@ -262,7 +262,11 @@ Descripteur ApplicateurMiseAJourThreadTraitement::EcrisPatch(Action const& actio
       qint64(action.positionPatch) + action.taillePatch > donnees.size()) {
     return Descripteur();
   }
-  // Without a name: nobody else can reach it, and nothing of it outlives the process.
+  // The patch is already in memory, yet it goes through a file: the engine reads a patch
+  // through handles of its own on a file, one for each of its three blocks, the one way that
+  // both its entries share and that its tests, its fuzz target and the comparison of the two
+  // builds exercise. Without a name, nobody else can reach that file, and nothing of it
+  // outlives the process.
   Descripteur patch = RoutinesDescripteur::CreeFichierAnonyme();
   if (!patch.EstOuvert() || !RoutinesDescripteur::EcrisToutA(patch.Donne(), donnees.constData() + action.positionPatch,
                                                              action.taillePatch, 0)) {

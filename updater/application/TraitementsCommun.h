@@ -44,8 +44,9 @@ class TraitementsCommun {
 
   // GUI thread, before the confirmation: finds the product folder, derives the siblings and
   // removes the leftovers of an earlier update.
-  virtual bool PreTraitements(int, char const*, char const*, long long, ControleurMiseAJour*) = 0;
-  virtual bool PostTraitements(bool) = 0;
+  virtual bool PreTraitements(int indicateur, char const* versionSource, char const* versionDestination,
+                              long long reserveEntete, ControleurMiseAJour* controleur) = 0;
+  virtual bool PostTraitements(bool reussi) = 0;
   // The version of the installed product whose program is given; empty when none answers.
   virtual UniChaine DonneVersionCalvoria(UniChaine const& cheminProgramme) const = 0;
   // Run each time the product folder has been set.
@@ -63,7 +64,8 @@ class TraitementsCommun {
   // when nothing stands at either sibling path. On failure it has shown its alert itself.
   // False too, after its information alert, when the controller's update is applied already:
   // the leftovers are then removed and the menus installed from the product folder.
-  bool PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour* controleur);
+  bool PrepareLesRepertoires(char const* versionSource, char const* versionDestination,
+                             ControleurMiseAJour* controleur);
   // GUI thread: shows the failure text in an error alert.
   static void MessageEchec(UniChaine texte);
   // GUI thread: shows the text in a warning alert, for a failed step that leaves the update

@@ -116,7 +116,9 @@ bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, Controle
   bool const travailExiste = EntreeExiste(kNomTemporaire);
   bool const copieExiste = EntreeExiste(kNomCopieDeSecurite);
   if (DonneVersionCalvoria(cheminExecutable).EstVide()) {
-    // An interrupted swap left both folders: finish it.
+    // Never on Linux, whose object always names a version: the branch of a platform whose
+    // object answers no version after a swap was interrupted, kept so that the folder object
+    // stays whole for it. An interrupted swap left both folders: finish it.
     if (copieExiste && travailExiste) {
       UniChaine message;
       if (TermineCorrectementAide(message) != kResultatReussi) {

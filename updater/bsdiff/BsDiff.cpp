@@ -33,9 +33,15 @@ namespace {
 // Read and write for all, before the umask, as fopen creates a file.
 constexpr mode_t kModeFichierPatch = 0666;
 
+// libbz2's compressor as bsdiff 4.3 opens it: blocks of 900 kB, the default work factor,
+// silent.
+constexpr int kTailleBlocBz2 = 9;
+constexpr int kFacteurTravailBz2 = 0;
+constexpr int kVerbositeBz2 = 0;
+
 // Largest old file whose suffix positions and ranks fit the 32-bit arrays.
 constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
-// Memory of libbz2's compressor at block size 9 (400 kB plus 8 times the block).
+// Memory of libbz2's compressor at that block size (400 kB plus 8 times the block).
 constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
 
 // Whether the message ends with the system's text for errno, as err's does, or not, as errx's.
@@ -61,7 +67,7 @@ class FluxBz2Sortie {
  public:
   explicit FluxBz2Sortie(FILE* fichier) {
     int bz2err = BZ_OK;
-    flux = BZ2_bzWriteOpen(&bz2err, fichier, 9, 0, 0);
+    flux = BZ2_bzWriteOpen(&bz2err, fichier, kTailleBlocBz2, kVerbositeBz2, kFacteurTravailBz2);
     if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteOpen, bz2err = %d", bz2err); }
   }
 

@@ -29,6 +29,10 @@ constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 // beyond this is refused before anything is allocated for it.
 constexpr qint64 kTailleNouveauMax = std::numeric_limits<qint32>::max();
 
+// libbz2's decompressor as bspatch opens it: silent, in its fast mode (not the small one).
+constexpr int kVerbositeBz2 = 0;
+constexpr int kPetiteMemoireBz2 = 0;
+
 // Above this new size, progress is told at each of kPasProgression steps of the new size.
 constexpr qint64 kTailleProgressionUnique = 10000;
 constexpr qint64 kPasProgression = 50;
@@ -186,7 +190,7 @@ eResultatBsPatch Applique(Extremites const& extremites, std::atomic<bool> const&
       return kEchecsBlocs[b].position;
     }
     int bz2err = BZ_OK;
-    blocs[b].flux = BZ2_bzReadOpen(&bz2err, blocs[b].fichier, 0, 0, nullptr, 0);
+    blocs[b].flux = BZ2_bzReadOpen(&bz2err, blocs[b].fichier, kVerbositeBz2, kPetiteMemoireBz2, nullptr, 0);
     if (!blocs[b].flux) { return kEchecsBlocs[b].decompresseur; }
   }
   BlocPatch& controle = blocs[0];

@@ -173,6 +173,9 @@ void ApplicateurMiseAJour::PriseExecuteGui() {
   UniChaine const message = traitement->DonneMessage();
   // A failure after the swap (code 70) leaves the update in place: the run has succeeded.
   bool const produitAJour = EstReussi(code) || traitements->EstProduitAJour();
+  // A failure's alert stands over the progress window, which still shows the file the work
+  // stopped on; a success has nothing more to show there, and the window goes first. The
+  // worker thread, its child, goes with it.
   if (EstReussi(code)) {
     delete progression;
     MontreAlerteResultat(code, message);
