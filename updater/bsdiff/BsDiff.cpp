@@ -5,9 +5,9 @@
 #include "FormatBsDiff40.h"
 
 #include "RechercheCorrespondances.h"
-#include "TriSuffixes.h"
 
 #include <bzlib.h>
+#include <divsufsort.h>
 #include <err.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +33,8 @@ constexpr mode_t kModeFichierPatch = 0666;
 constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
 // Memory of libbz2's compressor at block size 9 (400 kB plus 8 times the block).
 constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
+// libdivsufsort's own tables beside the suffix array: a count for every byte and every pair.
+constexpr qint64 kMemoireTablesTri = qint64(sizeof(qint32)) * (256 + 256 * 256);
 
 // Whether the message ends with the system's text for errno, as err's does, or not, as errx's.
 enum class eCause { kErreurSysteme, kSansErreurSysteme };
@@ -126,10 +128,9 @@ void offtout(qint64 x, unsigned char* buf) {
   FormatBsDiff40::EcrisEntier(x, buf);
 }
 
-void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
-  TrieSuffixes(old, I + 1, oldsize, V, qint64(oldsize) + 1);
+bool qsufsort(qint32* I, unsigned char const* old, qint32 oldsize) {
   I[0] = oldsize;
-  for (qint64 k = 0; k <= oldsize; k++) { V[I[k]] = qint32(k); }
+  return oldsize == 0 || divsufsort(old, I + 1, oldsize) == 0;
 }
 
 bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
@@ -169,10 +170,10 @@ bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleM
 }
 
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
-  // The sort's type bits over all its levels take at most a quarter of a byte per old byte.
-  qint64 const tri = 9 * (ancien + 1) + (ancien + 1) / 4;
-  qint64 const parcours =
-      9 * (ancien + 1) + RechercheCorrespondances::DonneMemoire(ancien) + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
+  qint64 const tri = 5 * (ancien + 1) + kMemoireTablesTri;
+  qint64 const parcours = 5 * (ancien + 1) + RechercheCorrespondances::DonneMemoire(ancien) +
+                          RechercheCorrespondances::DonneMemoireSecours(ancien) + 3 * (nouveau + 1) +
+                          kMemoireCompresseurBz2;
   qint64 const compression = 4 * (nouveau + 1) + 2 * kMemoireCompresseurBz2;
   return std::max({tri, parcours, compression});
 }
@@ -186,12 +187,10 @@ int bsdiff_main(int argc, char** argv) {
   qint64 const oldsize = ancien.taille;
 
   std::unique_ptr<qint32[]> I(new (std::nothrow) qint32[size_t(oldsize + 1)]);
-  std::unique_ptr<qint32[]> V(new (std::nothrow) qint32[size_t(oldsize + 1)]);
-  if (!I || !V) {
+  if (!I || !qsufsort(I.get(), old, qint32(oldsize))) {
     errno = ENOMEM;
     Echoue(eCause::kErreurSysteme, nullptr);
   }
-  qsufsort(I.get(), V.get(), old, qint32(oldsize));
 
   OctetsFichier nouveau;
   if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) {
@@ -216,7 +215,7 @@ int bsdiff_main(int argc, char** argv) {
   offtout(newsize, header + FormatBsDiff40::kPositionTailleNouveau);
   EcrisEntete(pf, header, argv[3]);
 
-  std::optional<RechercheCorrespondances> recherche(std::in_place, I.get(), V.get(), old, oldsize, nouv, newsize);
+  std::optional<RechercheCorrespondances> recherche(std::in_place, I.get(), old, oldsize, nouv, newsize);
   if (!recherche->EstPrete()) {
     errno = ENOMEM;
     Echoue(eCause::kErreurSysteme, nullptr);
@@ -309,7 +308,6 @@ int bsdiff_main(int argc, char** argv) {
   // array make room for the extra block's compressed copy.
   recherche.reset();
   I.reset();
-  V.reset();
   ancien.octets.reset();
   nouveau.octets.reset();
 

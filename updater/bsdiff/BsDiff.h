@@ -17,14 +17,15 @@ inline constexpr char kCheminFichierVide[] = "/dev/null";
 int bsdiff_main(int argc, char** argv);
 
 // Peak memory in bytes that one bsdiff_main call takes for an old and a new file of these
-// sizes: the largest of the suffix sort (two 32-bit arrays, the old file and the type bits,
-// 9.25 bytes per old byte), the scan (the suffix array, its inverse and the old file, 9 per
-// old byte, the search's prefix lengths with their tree and table of minima, from 2.4 to 2.5, plus
-// the new file and the difference and extra buffers, 3 per new byte, plus one bzip2
-// compressor's 7.6 MB) and the compression (the two buffers and the extra block's compressed
-// copy, 4 per new byte at worst, plus two compressors). The prefix lengths are only built for
-// inputs whose byte comparisons would run long (runs, short periods); the estimate counts them
-// always.
+// sizes: the largest of the suffix sort (the old file and one 32-bit array, 5 bytes per old
+// byte, and the sort's tables), the scan (the same, the search's tree of first bytes, half a
+// byte per old byte, and what the search builds once its comparisons run long: the inverse
+// array and the prefix lengths with their tree and table of minima, from 6.4 to 6.5 bytes per
+// old byte, plus the new file and the difference and extra buffers, 3 per new byte, plus one
+// bzip2 compressor's 7.6 MB) and the compression (the two buffers and the extra block's
+// compressed copy, 4 per new byte at worst, plus two compressors). The inverse array and the
+// prefix lengths are only built for inputs whose byte comparisons would run long (runs, short
+// periods); the estimate counts them always.
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau);
 
 // Writes x in the 8-byte form of BSDIFF40: magnitude in little-endian order, sign in the top
@@ -32,10 +33,10 @@ qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau);
 void offtout(qint64 x, unsigned char* buf);
 
 // Sorts the suffixes of old[0, oldsize), the empty suffix first, into I (oldsize + 1
-// entries: I[k] is the start of the k-th smallest suffix); V (oldsize + 1 entries) is the
-// work array and ends as the inverse of I. Linear time; no memory beyond the two arrays but
-// the type bits, a quarter of a byte per old byte at most.
-void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize);
+// entries: I[k] is the start of the k-th smallest suffix), with libdivsufsort: no memory
+// beyond I but its own small tables, and no deep recursion on runs or short periods. False
+// when those tables could not be had.
+bool qsufsort(qint32* I, unsigned char const* old, qint32 oldsize);
 
 // A file read whole into one buffer one byte longer than the file.
 struct OctetsFichier {

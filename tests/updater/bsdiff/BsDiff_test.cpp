@@ -2,7 +2,6 @@
 #include "BsDiff.h"
 #include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
-#include "TriSuffixes.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,10 +21,16 @@ struct Tri {
   std::vector<qint32> V;
 };
 
+// The sort, and the inverse of its order for the check below.
 Tri Trie(QByteArray const& octets) {
   Tri tri{std::vector<qint32>(size_t(octets.size()) + 1), std::vector<qint32>(size_t(octets.size()) + 1)};
-  qsufsort(tri.I.data(), tri.V.data(), reinterpret_cast<unsigned char const*>(octets.constData()),
-           qint32(octets.size()));
+  EXPECT_TRUE(
+      qsufsort(tri.I.data(), reinterpret_cast<unsigned char const*>(octets.constData()), qint32(octets.size())));
+  for (size_t k = 0; k < tri.I.size(); k++) {
+    if (tri.I[k] >= 0 && size_t(tri.I[k]) < tri.V.size()) {
+      tri.V[size_t(tri.I[k])] = qint32(k);
+    }
+  }
   return tri;
 }
 
@@ -80,6 +85,7 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
     thueMorse += complement;
   }
   entrees.append({fibonacci, thueMorse, GenerateurContenus::DeuxRuns(300), Periode("abcabd", 1000) + "abc"});
+  entrees.append(Periode("abaababaab", 5000) + GenerateurContenus(5).Aleatoire(3000, 3) + Periode("abaababaab", 5000));
   entrees.append(GenerateurContenus(99).Aleatoire(5000));
   for (QByteArray const& entree : entrees) {
     SCOPED_TRACE(entree.left(20).toHex().toStdString() + " of " + std::to_string(entree.size()));
@@ -94,31 +100,6 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
     });
     EXPECT_EQ(tri.I, attendu);
     EXPECT_TRUE(EstTriDesSuffixes(entree, tri));
-  }
-}
-
-// The buckets of every level come from the lent work space, or from the heap where it is too
-// small: the order is the same.
-TEST(BsDiffTri, MemeOrdreQuelQueSoitLEspaceDeTravail) {
-  QByteArray const texte =
-      Periode("abaababaab", 5000) + GenerateurContenus(5).Aleatoire(3000, 3) + Periode("abaababaab", 5000);
-  auto const* octets = reinterpret_cast<unsigned char const*>(texte.constData());
-  auto const n = qint32(texte.size());
-  std::vector<qint32> reference(size_t(n) + 1);
-  std::vector<qint32> travail(size_t(n) + 1);
-  TrieSuffixes(octets, reference.data() + 1, n, travail.data(), qint64(travail.size()));
-  reference[0] = n;
-  std::vector<qint32> inverse(size_t(n) + 1);
-  for (qint32 k = 0; k <= n; k++) {
-    inverse[size_t(reference[size_t(k)])] = k;
-  }
-  ASSERT_TRUE(EstTriDesSuffixes(texte, {reference, inverse}));
-  for (qint64 taille : {qint64(0), qint64(255), qint64(256), qint64(300), qint64(n / 4)}) {
-    SCOPED_TRACE(taille);
-    std::vector<qint32> SA(size_t(n) + 1);
-    TrieSuffixes(octets, SA.data() + 1, n, taille > 0 ? travail.data() : nullptr, taille);
-    SA[0] = n;
-    EXPECT_EQ(SA, reference);
   }
 }
 

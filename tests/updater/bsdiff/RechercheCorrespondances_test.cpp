@@ -53,10 +53,9 @@ void CompareAToutesLesPositions(QByteArray const& ancien, QByteArray const& nouv
   qint64 const oldsize = ancien.size();
   qint64 const newsize = nouveau.size();
   std::vector<qint32> I(size_t(oldsize) + 1);
-  std::vector<qint32> V(size_t(oldsize) + 1);
-  qsufsort(I.data(), V.data(), old, qint32(oldsize));
+  ASSERT_TRUE(qsufsort(I.data(), old, qint32(oldsize)));
   for (qint64 pas : {1, 3}) {
-    RechercheCorrespondances recherche(I.data(), V.data(), old, oldsize, nouv, newsize);
+    RechercheCorrespondances recherche(I.data(), old, oldsize, nouv, newsize);
     ASSERT_TRUE(recherche.EstPrete());
     for (qint64 scan = 0; scan < newsize; scan += pas) {
       Reponse obtenu{0, 0};
