@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QThreadPool;
+
 // The old-file path that stands for an empty old file; it is never opened.
 inline constexpr char kCheminFichierVide[] = "/dev/null";
 
@@ -16,16 +18,22 @@ inline constexpr char kCheminFichierVide[] = "/dev/null";
 // more are refused (the suffix arrays hold 32-bit indices).
 int bsdiff_main(int argc, char** argv);
 
+// The same, borrowing for its helpers (searches run ahead, block compression) the threads of
+// that pool that are idle when it asks, never more; with no pool, all on the calling thread.
+// The patch is the same whatever the threads.
+int bsdiff_main(int argc, char** argv, QThreadPool* auxiliaires);
+
 // Peak memory in bytes that one bsdiff_main call takes for an old and a new file of these
-// sizes: the largest of the suffix sort (the old file and one 32-bit array, 5 bytes per old
-// byte, and the sort's tables), the scan (the same, the search's tree of first bytes, half a
-// byte per old byte, and what the search builds once its comparisons run long: the inverse
-// array and the prefix lengths with their tree and table of minima, from 6.4 to 6.5 bytes per
-// old byte, plus the new file and the difference and extra buffers, 3 per new byte, plus one
-// bzip2 compressor's 7.6 MB) and the compression (the two buffers and the extra block's
-// compressed copy, 4 per new byte at worst, plus two compressors). The inverse array and the
-// prefix lengths are only built for inputs whose byte comparisons would run long (runs, short
-// periods); the estimate counts them always.
+// sizes with up to that many helper threads: the larger of the suffix sort (the old file and
+// one 32-bit array, 5 bytes per old byte, and the sort's tables) and the scan (the same, the
+// search's tree of first bytes, half a byte per old byte, and what the search builds once its
+// comparisons run long: the inverse array and the prefix lengths with their tree and table of
+// minima, from 6.4 to 6.5 bytes per old byte; the new file and the two compressed blocks, about
+// 2 bytes per new byte; three compressors and the answers that the helpers hold). The inverse
+// array and the prefix lengths are only built for inputs whose byte comparisons would run
+// long (runs, short periods); the estimate counts them always.
+qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau, int auxiliaires);
+// The same for a call that borrows the threads of the global pool.
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau);
 
 // Writes x in the 8-byte form of BSDIFF40: magnitude in little-endian order, sign in the top

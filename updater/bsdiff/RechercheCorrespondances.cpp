@@ -35,6 +35,8 @@ constexpr qint64 kAvance = 16;
 // files stay far below it (programs whose new release moves code about compare up to about
 // 70); runs and short periods, where every comparison runs long, soon reach it.
 constexpr qint64 kComparaisonsParOctet = 256;
+// Suffix-array entries in one cache line.
+constexpr qint64 kEntreesParLigne = 64 / qint64(sizeof(qint32));
 // Suffix-array entries per node of the tree of first bytes: the searches' levels below the tree
 // read the suffix array and the old file.
 constexpr qint64 kRangsParNoeud = 32;
@@ -415,22 +417,21 @@ void RechercheCorrespondances::AvanceVoie(Voie& voie, qint64& disponible) const 
     voie.r = lx;
   }
   if (voie.en - voie.st < 2) { return; }
-  // The next comparison's data, asked for ahead: the grandchildren's nodes, or once below the
-  // tree the suffix-array entries of both possible next midpoints.
+  // The next comparison's data, asked for ahead: the grandchildren's nodes; on leaving the
+  // tree, the few suffix-array entries left between the bounds; below it, the next midpoint's
+  // bytes.
   if (voie.noeud != 0) {
     voie.noeud = 2 * voie.noeud + (plusPetit ? 1 : 0);
-    if (voie.noeud >= tailleArbre) {
-      voie.noeud = 0;
-    } else if (kNoeudsParBloc * voie.noeud < tailleArbre) {
-      __builtin_prefetch(&arbre[size_t(voie.noeud)]);
+    if (voie.noeud < tailleArbre) {
+      if (kNoeudsParBloc * voie.noeud < tailleArbre) { __builtin_prefetch(&arbre[size_t(voie.noeud)]); }
+      return;
     }
+    voie.noeud = 0;
+    for (qint64 k = voie.st; k <= voie.en; k += kEntreesParLigne) { __builtin_prefetch(I + k); }
+    __builtin_prefetch(I + voie.en);
+    return;
   }
-  if (voie.noeud == 0) {
-    qint64 const suivant = voie.st + (voie.en - voie.st) / 2;
-    __builtin_prefetch(I + voie.st + (suivant - voie.st) / 2);
-    __builtin_prefetch(I + suivant + (voie.en - suivant) / 2);
-    __builtin_prefetch(old + I[suivant] + std::min(voie.l, voie.r));
-  }
+  __builtin_prefetch(old + I[voie.st + (voie.en - voie.st) / 2] + std::min(voie.l, voie.r));
 }
 
 bool RechercheCorrespondances::ChercheLot(qint64 debut, int nombre, Reponse* reponses) const {

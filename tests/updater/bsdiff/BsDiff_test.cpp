@@ -3,6 +3,7 @@
 #include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <numeric>
 #include <utility>
 
@@ -241,6 +244,43 @@ TEST_F(BsDiffFichiers, HeuristiqueSurDesCasTracesALaMain) {
     EXPECT_EQ(Patch(un.ancien, un.nouveau),
               CreePatch(un.nouveau.size(), EncodeTriplets(un.triplets), un.difference, un.supplement));
   }
+}
+
+// The helpers are threads of the pool that are idle when the writer asks: with idle ones the
+// patch is the same; with every thread busy, the writer does all on its own thread, without
+// waiting for one.
+TEST_F(BsDiffFichiers, AuxiliairesPrisParmiLesFilsLibresDuPool) {
+  GenerateurContenus g(11);
+  QByteArray const contenuAncien = g.Binaire(700 << 10);
+  // Blocks moved over several segments, and an extra block longer than a compression chunk.
+  QByteArray const contenuNouveau =
+      g.ModifieCaParLa(contenuAncien.mid(300 << 10) + contenuAncien.left(300 << 10), 1000) + g.Aleatoire(3 << 20);
+  EcrisFichier(ancien, contenuAncien);
+  EcrisFichier(nouveau, contenuNouveau);
+  auto const ecris = [&](QThreadPool* auxiliaires) {
+    Arguments arguments{"bsdiff", ancien, nouveau, patch};
+    EXPECT_EQ(bsdiff_main(arguments.argc(), arguments.argv(), auxiliaires), 0);
+    return LisFichier(patch);
+  };
+  QByteArray const seul = ecris(nullptr);
+  ASSERT_EQ(AppliquePatch(ancien, dossier.filePath("reconstruit"), patch), kBsPatchReussi);
+  EXPECT_EQ(LisFichier(dossier.filePath("reconstruit")), contenuNouveau);
+
+  QThreadPool libres;
+  libres.setMaxThreadCount(6);
+  EXPECT_EQ(ecris(&libres), seul);
+
+  QThreadPool occupes;
+  occupes.setMaxThreadCount(2);
+  QSemaphore liberation;
+  for (int k = 0; k < occupes.maxThreadCount(); k++) {
+    occupes.start([&liberation] { liberation.acquire(); });
+  }
+  std::future<QByteArray> resultat = std::async(std::launch::async, ecris, &occupes);
+  bool const fini = resultat.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  liberation.release(occupes.maxThreadCount());
+  ASSERT_TRUE(fini);
+  EXPECT_EQ(resultat.get(), seul);
 }
 
 QByteArray NomProgramme() {
