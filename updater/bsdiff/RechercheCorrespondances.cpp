@@ -20,6 +20,10 @@
 #include <cstring>
 #include <new>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Fan-out of the tree of lcp minima.
@@ -34,7 +38,7 @@ constexpr qint64 kAvance = 16;
 // Bytes that the search by comparisons may compare, per byte of the two files: ordinary
 // files stay far below it (programs whose new release moves code about compare up to about
 // 70); runs and short periods, where every comparison runs long, soon reach it.
-constexpr qint64 kComparaisonsParOctet = 256;
+constexpr qint64 kComparaisonsParOctet = 128;
 // Suffix-array entries in one cache line.
 constexpr qint64 kEntreesParLigne = 64 / qint64(sizeof(qint32));
 // Suffix-array entries per node of the tree of first bytes: the searches' levels below the tree
@@ -55,6 +59,26 @@ Entier LisGrandBoutiste(unsigned char const* octets, qint64 disponibles) {
 // Length of the common prefix of a and b, up to limite bytes, a word at a time.
 qint64 PrefixeCommun(unsigned char const* a, unsigned char const* b, qint64 limite) {
   qint64 i = 0;
+  // Most comparisons end in their first word; long ones go sixteen bytes at a time.
+  if (i + qint64(sizeof(quint64)) <= limite) {
+    quint64 x;
+    quint64 y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    if (x != y) { return __builtin_ctzll(x ^ y) / 8; }
+    i += qint64(sizeof(quint64));
+  }
+#ifdef __SSE2__
+  constexpr qint64 kLargeurVecteur = qint64(sizeof(__m128i));
+  constexpr int kTousEgaux = 0xFFFF;
+  while (i + kLargeurVecteur <= limite) {
+    __m128i const x = _mm_loadu_si128(reinterpret_cast<__m128i const*>(a + i));
+    __m128i const y = _mm_loadu_si128(reinterpret_cast<__m128i const*>(b + i));
+    int const egaux = _mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
+    if (egaux != kTousEgaux) { return i + __builtin_ctz(~unsigned(egaux)); }
+    i += kLargeurVecteur;
+  }
+#endif
   while (i + qint64(sizeof(quint64)) <= limite) {
     quint64 x;
     quint64 y;
@@ -118,7 +142,7 @@ qint64 DonneTailleArbre(qint64 oldsize) {
 void RechercheCorrespondances::ConstruitArbre() {
   tailleArbre = DonneTailleArbre(oldsize);
   if (tailleArbre == 0) { return; }
-  arbre.reset(new (std::nothrow) BlocNoeuds[size_t(tailleArbre / kNoeudsParBloc)]);
+  arbre.reset(new (std::nothrow) BlocNoeuds[size_t((tailleArbre + kNoeudsParBloc - 1) / kNoeudsParBloc)]);
   if (!arbre) { return; }
   // Node k stands for the search's state [st, en]; its children for the two halves.
   struct Etat {
@@ -143,7 +167,7 @@ void RechercheCorrespondances::ConstruitArbre() {
 }
 
 qint64 RechercheCorrespondances::DonneMemoire(qint64 oldsize) {
-  return qint64(sizeof(Noeud)) * DonneTailleArbre(oldsize);
+  return qint64(sizeof(BlocNoeuds)) * ((DonneTailleArbre(oldsize) + kNoeudsParBloc - 1) / kNoeudsParBloc);
 }
 
 qint64 RechercheCorrespondances::DonneMemoireSecours(qint64 oldsize) {
@@ -429,7 +453,6 @@ void RechercheCorrespondances::AvanceVoie(Voie& voie, qint64& disponible) const 
     voie.noeud = 0;
     for (qint64 k = voie.st; k <= voie.en; k += kEntreesParLigne) { __builtin_prefetch(I + k); }
     __builtin_prefetch(I + voie.en);
-    return;
   }
   __builtin_prefetch(old + I[voie.st + (voie.en - voie.st) / 2] + std::min(voie.l, voie.r));
 }
