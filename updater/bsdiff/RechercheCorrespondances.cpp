@@ -499,7 +499,7 @@ bool RechercheCorrespondances::ChercheLot(qint64 debut, int nombre, Reponse* rep
 qint64 RechercheCorrespondances::Cherche(qint64 scan, qint64* pos) {
   if (!construit) {
     if (scan < debutLot || scan >= finLot) {
-      int const nombre = int(std::min<qint64>(kLargeurLot, newsize - scan));
+      int const nombre = int(std::min<qint64>(kLargeurLotParcours, newsize - scan));
       if (ChercheLot(scan, nombre, lot)) {
         debutLot = scan;
         finLot = scan + nombre;

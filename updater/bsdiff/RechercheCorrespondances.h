@@ -25,8 +25,10 @@ class RechercheCorrespondances {
     qint64 longueur = 0;
     qint64 position = 0;
   };
-  // Searches advanced together by ChercheLot.
-  static constexpr int kLargeurLot = 4;
+  // Searches advanced together by ChercheLot at most; Cherche, which wastes those past the
+  // position where the scan jumps ahead, takes fewer.
+  static constexpr int kLargeurLot = 8;
+  static constexpr int kLargeurLotParcours = 4;
 
   // I is the suffix array of old (oldsize + 1 entries, the empty suffix first); all three stay
   // owned by the caller and must outlive the search.
@@ -147,7 +149,7 @@ class RechercheCorrespondances {
   // Bytes that the searches by comparisons may still compare, all threads together.
   mutable std::atomic<qint64> budget;
   // The answers of the last batch, for the positions that follow.
-  Reponse lot[kLargeurLot];
+  Reponse lot[kLargeurLotParcours];
   qint64 debutLot = 0;
   qint64 finLot = 0;
 
