@@ -15,8 +15,14 @@ namespace {
 constexpr int kTailleBlocBz2 = 9;
 constexpr int kVerbositeBz2 = 0;
 constexpr int kFacteurTravailBz2 = 0;
-// Memory of libbz2's compressor at block size 9 (400 kB plus 8 times the block).
-constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
+// libbz2's compressor at block size 9 takes 400 kB plus 8 bytes per byte of its block of
+// 900 kB; what bzip2 adds to a stream is its headers and, to bytes it cannot compress, about
+// one byte in kExpansionBz2.
+constexpr qint64 kMemoireTablesBz2 = 400 * 1000;
+constexpr qint64 kOctetsParOctetDeBlocBz2 = 8;
+constexpr qint64 kTailleBlocBz2Octets = 900 * 1000;
+constexpr qint64 kExpansionBz2 = 100;
+constexpr qint64 kEntetesBz2 = 1000;
 
 }  // namespace
 
@@ -73,8 +79,16 @@ BlocCompresse::~BlocCompresse() {
   if (!compresse && memoire) { Ferme(); }
 }
 
-qint64 BlocCompresse::DonneMemoire() {
-  return 2 * kTailleMorceau + kMemoireCompresseurBz2;
+qint64 FluxBz2Sortie::DonneMemoire(qint64 octets) {
+  return kMemoireTablesBz2 + kOctetsParOctetDeBlocBz2 * std::min(octets, kTailleBlocBz2Octets);
+}
+
+qint64 BlocCompresse::DonneMemoire(qint64 octets) {
+  return 2 * std::min(octets, kTailleMorceau) + FluxBz2Sortie::DonneMemoire(octets);
+}
+
+qint64 BlocCompresse::DonneTailleCompresseeMax(qint64 octets) {
+  return octets + octets / kExpansionBz2 + kEntetesBz2;
 }
 
 void BlocCompresse::Compresse() {

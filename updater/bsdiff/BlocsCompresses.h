@@ -25,6 +25,10 @@ class FluxBz2Sortie {
   void EcrisEntier(qint64 valeur);
   void Ferme();
 
+  // Memory that the compressor of a stream of that many bytes touches: its tables and eight
+  // bytes per byte of its largest block.
+  static qint64 DonneMemoire(qint64 octets);
+
  private:
   BZFILE* flux = nullptr;
 };
@@ -60,9 +64,10 @@ class BlocCompresse {
   char const* DonneOctets() const { return compresse.get(); }
   qint64 DonneTaille() const { return qint64(tailleCompresse); }
 
-  // Memory that one block takes at most beside its compressed bytes: two chunks and one
-  // compressor.
-  static qint64 DonneMemoire();
+  // Memory that a block of that many bytes takes at most beside its compressed bytes: its two
+  // chunks and its compressor; and those compressed bytes at most.
+  static qint64 DonneMemoire(qint64 octets);
+  static qint64 DonneTailleCompresseeMax(qint64 octets);
 
  private:
   static constexpr qint64 kTailleMorceau = qint64(1) << 20;

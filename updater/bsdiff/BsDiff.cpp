@@ -36,11 +36,8 @@ constexpr mode_t kModeFichierPatch = 0666;
 constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
 // libdivsufsort's own tables beside the suffix array: a count for every byte and every pair.
 constexpr qint64 kMemoireTablesTri = qint64(sizeof(qint32)) * (256 + 256 * 256);
-// The control block's compressor, and what bzip2 adds to a block: its headers and, to bytes it
-// cannot compress, about one byte in kExpansionBz2.
-constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
-constexpr qint64 kExpansionBz2 = 100;
-constexpr qint64 kMemoireFluxBz2Minimal = 1000;
+// The bytes of one control triple.
+constexpr qint64 kOctetsParTriplet = 3 * FormatBsDiff40::kTailleEntier;
 
 qint64 DonnePosition(FILE* fichier) {
   off_t const position = ftello(fichier);
@@ -132,13 +129,14 @@ bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleM
 
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau, int auxiliaires) {
   qint64 const tri = 5 * (ancien + 1) + kMemoireTablesTri;
-  // The two compressed blocks together hold about the new file's bytes, and bzip2 adds at most
-  // about one byte in a hundred to incompressible ones.
-  qint64 const blocsCompresses = nouveau + nouveau / kExpansionBz2 + 2 * kMemoireFluxBz2Minimal;
+  // Each new byte goes to the difference block or to the extra block; the scan emits at most
+  // one triple per new byte, and one more.
   qint64 const parcours = 5 * (ancien + 1) + RechercheCorrespondances::DonneMemoire(ancien) +
                           RechercheCorrespondances::DonneMemoireSecours(ancien) + (nouveau + 1) +
-                          kMemoireCompresseurBz2 + 2 * BlocCompresse::DonneMemoire() + blocsCompresses +
-                          qint64(std::max(auxiliaires, 0)) * RecherchesAnticipees::DonneMemoireParAuxiliaire();
+                          FluxBz2Sortie::DonneMemoire(kOctetsParTriplet * (nouveau + 1)) +
+                          2 * BlocCompresse::DonneMemoire(nouveau) + BlocCompresse::DonneTailleCompresseeMax(nouveau) +
+                          BlocCompresse::DonneTailleCompresseeMax(0) +
+                          RecherchesAnticipees::DonneMemoire(nouveau, auxiliaires);
   return std::max(tri, parcours);
 }
 

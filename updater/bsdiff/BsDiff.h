@@ -26,12 +26,13 @@ int bsdiff_main(int argc, char** argv, QThreadPool* auxiliaires);
 // Peak memory in bytes that one bsdiff_main call takes for an old and a new file of these
 // sizes with up to that many helper threads: the larger of the suffix sort (the old file and
 // one 32-bit array, 5 bytes per old byte, and the sort's tables) and the scan (the same, the
-// search's tree of first bytes, half a byte per old byte, and what the search builds once its
-// comparisons run long: the inverse array and the prefix lengths with their tree and table of
-// minima, from 6.4 to 6.5 bytes per old byte; the new file and the two compressed blocks, about
-// 2 bytes per new byte; three compressors and the answers that the helpers hold). The inverse
-// array and the prefix lengths are only built for inputs whose byte comparisons would run
-// long (runs, short periods); the estimate counts them always.
+// search's tree of first bytes, half a byte per old byte at most, and what the search builds
+// once its comparisons run long: the inverse array and the prefix lengths with their tree and
+// table of minima, from 6.4 to 6.5 bytes per old byte; the new file and the two compressed
+// blocks, about 2 bytes per new byte; the three compressors, 7.6 MB each at most, and the
+// answers that the helpers hold, 12 bytes per position of the segments they work on). The
+// inverse array and the prefix lengths are only built for inputs whose byte comparisons would
+// run long (runs, short periods); the estimate counts them always.
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau, int auxiliaires);
 // The same for a call that borrows the threads of the global pool.
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau);

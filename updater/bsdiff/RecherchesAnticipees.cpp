@@ -32,9 +32,11 @@ RecherchesAnticipees::~RecherchesAnticipees() {
   changement.wait(verrouille, [this] { return enMarche == 0; });
 }
 
-qint64 RecherchesAnticipees::DonneMemoireParAuxiliaire() {
-  // At worst every position of a segment is searched.
-  return kSegmentsParAuxiliaire * kTailleSegment * qint64(sizeof(Enregistrement));
+qint64 RecherchesAnticipees::DonneMemoire(qint64 newsize, int auxiliairesMax) {
+  // No helper for a single segment; at worst every position of a segment is searched.
+  if (newsize <= kTailleSegment) { return 0; }
+  qint64 const positions = std::min(newsize, std::max(auxiliairesMax, 0) * kSegmentsParAuxiliaire * kTailleSegment);
+  return positions * qint64(sizeof(Enregistrement));
 }
 
 void RecherchesAnticipees::Travaille() {

@@ -35,8 +35,9 @@ class RecherchesAnticipees {
   // segment. scan never goes back from one call to the next.
   bool Donne(qint64 scan, Reponse* reponse);
 
-  // Memory that one helper takes at most: the answers of the segments it may hold.
-  static qint64 DonneMemoireParAuxiliaire();
+  // Memory that the helpers take at most for a new file of that size: the answers of the
+  // segments they may hold.
+  static qint64 DonneMemoire(qint64 newsize, int auxiliairesMax);
 
  private:
   struct Enregistrement {
