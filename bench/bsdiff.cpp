@@ -221,6 +221,19 @@ struct MesureProgramme {
   bool reussi = false;
 };
 
+// The child's wall time since debut and its peak resident size over partage, once it ends.
+MesureProgramme AttendsEnfant(pid_t enfant, std::chrono::steady_clock::time_point debut, qint64 partage) {
+  int statut = 0;
+  rusage usage{};
+  MesureProgramme mesure;
+  if (enfant > 0 && wait4(enfant, &statut, 0, &usage) == enfant) {
+    mesure.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    mesure.pic = qint64(usage.ru_maxrss) * 1024 - partage;
+    mesure.reussi = WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+  }
+  return mesure;
+}
+
 // The peer on the pair, with that many threads: its wall time and its peak resident size.
 MesureProgramme ExecutePair(char const* programme, Paire const& paire, QString const& patch, int fils) {
   QByteArray const ancien = paire.ancien.toLocal8Bit(), nouveau = paire.nouveau.toLocal8Bit(),
@@ -234,15 +247,26 @@ MesureProgramme ExecutePair(char const* programme, Paire const& paire, QString c
           sortie.constData(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  int statut = 0;
-  rusage usage{};
-  MesureProgramme mesure;
-  if (enfant > 0 && wait4(enfant, &statut, 0, &usage) == enfant) {
-    mesure.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    mesure.pic = qint64(usage.ru_maxrss) * 1024;
-    mesure.reussi = WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+  return AttendsEnfant(enfant, debut, 0);
+}
+
+// Our writer in a child of its own, so that its peak is its own: the child's peak resident size
+// over what it shared with this process when it began.
+MesureProgramme ExecuteNous(Paire const& paire, int fils) {
+  qint64 const avant = LisChampStatut("VmRSS:");
+  auto const debut = std::chrono::steady_clock::now();
+  pid_t const enfant = fork();
+  if (enfant == 0) {
+    // Threads do not survive a fork: the helpers' pool is the child's own.
+    QThreadPool auxiliaires;
+    auxiliaires.setMaxThreadCount(std::max(fils - 1, 1));
+    QByteArray ancien = paire.ancien.toLocal8Bit(), nouveau = paire.nouveau.toLocal8Bit(),
+               patch = paire.patch.toLocal8Bit();
+    char* arguments[] = {const_cast<char*>("bsdiff"), ancien.data(), nouveau.data(), patch.data(), nullptr};
+    bsdiff_main(4, arguments, fils > 1 ? &auxiliaires : nullptr);
+    _exit(0);
   }
-  return mesure;
+  return AttendsEnfant(enfant, debut, avant);
 }
 
 // One writer call with one thread (no helper) or eight (seven idle helpers), then the peer
@@ -251,38 +275,29 @@ void ComparaisonPair(benchmark::State& etat) {
   Paire const& paire = DonnePaireComparee();
   int const fils = int(etat.range(0));
   char const* const pair = std::getenv("TARNEL_BENCH_HDIFFZ");
-  QThreadPool auxiliaires;
-  auxiliaires.setMaxThreadCount(std::max(fils - 1, 1));
-  qint64 pic = 0;
-  double nous = 0;
+  MesureProgramme nous;
   MesureProgramme mesurePair;
   for (auto _ : etat) {
-    QByteArray ancien = paire.ancien.toLocal8Bit(), nouveau = paire.nouveau.toLocal8Bit(),
-               patch = paire.patch.toLocal8Bit();
-    char* arguments[] = {const_cast<char*>("bsdiff"), ancien.data(), nouveau.data(), patch.data(), nullptr};
-    MesurePic const mesure;
-    auto const debut = std::chrono::steady_clock::now();
-    bsdiff_main(4, arguments, fils > 1 ? &auxiliaires : nullptr);
-    nous = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    etat.SetIterationTime(nous);
-    pic = std::max(pic, mesure.DonnePic());
+    nous = ExecuteNous(paire, fils);
+    if (!nous.reussi) {
+      etat.SkipWithError("the writer failed");
+    }
+    etat.SetIterationTime(nous.secondes);
     if (pair != nullptr) {
-      etat.PauseTiming();
       mesurePair = ExecutePair(pair, paire, Dossier().filePath("pair.patch"), fils);
       if (!mesurePair.reussi) {
         etat.SkipWithError("the peer failed");
       }
-      etat.ResumeTiming();
     }
   }
-  Rapporte(etat, paire, pic);
-  etat.counters["pic/(5a+2n)"] = double(pic) / double(5 * paire.tailleAncien + 2 * paire.tailleNouveau);
+  Rapporte(etat, paire, nous.pic);
+  etat.counters["pic/(5a+2n)"] = double(nous.pic) / double(5 * paire.tailleAncien + 2 * paire.tailleNouveau);
   etat.counters["estime_MB"] =
       double(DonneMemoireEstimeeBsdiff(paire.tailleAncien, paire.tailleNouveau, fils - 1)) / 1e6;
   etat.counters["patch_kB"] = double(QFile(paire.patch).size()) / 1e3;
   if (pair != nullptr) {
     etat.counters["pair_s"] = mesurePair.secondes;
-    etat.counters["nous/pair"] = nous / mesurePair.secondes;
+    etat.counters["nous/pair"] = nous.secondes / mesurePair.secondes;
     etat.counters["pair_pic_MB"] = double(mesurePair.pic) / 1e6;
     etat.counters["pair_patch_kB"] = double(QFile(Dossier().filePath("pair.patch")).size()) / 1e3;
   }

@@ -15,14 +15,19 @@ RecherchesAnticipees::RecherchesAnticipees(RechercheCorrespondances const& reche
       oldsize(oldsize),
       nouv(nouv),
       newsize(newsize),
-      segments(size_t((newsize + kTailleSegment - 1) / kTailleSegment)) {
-  if (auxiliaires == nullptr || segments.size() < 2) { return; }
+      segments(size_t((newsize + kTailleSegment - 1) / kTailleSegment)),
+      auxiliaires(segments.size() < 2 ? nullptr : auxiliaires),
+      auxiliairesMax(auxiliairesMax) {
   std::lock_guard<std::mutex> verrouille(verrou);
-  for (int k = 0; k < auxiliairesMax && auxiliaires->tryStart([this] { Travaille(); }); k++) {
+  DemandeAuxiliaires();
+}
+
+void RecherchesAnticipees::DemandeAuxiliaires() {
+  while (auxiliaires != nullptr && lances < auxiliairesMax && auxiliaires->tryStart([this] { Travaille(); })) {
+    lances++;
     enMarche++;
     fenetre += kSegmentsParAuxiliaire;
   }
-  lances = enMarche;
 }
 
 RecherchesAnticipees::~RecherchesAnticipees() {
@@ -89,7 +94,6 @@ void RecherchesAnticipees::ParcoursSegment(qint64 segment, std::vector<Enregistr
 }
 
 bool RecherchesAnticipees::Donne(qint64 scan, Reponse* reponse) {
-  if (lances == 0) { return false; }
   qint64 const segment = scan / kTailleSegment;
   if (segment != courantPret) {
     std::unique_lock<std::mutex> verrouille(verrou);
@@ -99,8 +103,10 @@ bool RecherchesAnticipees::Donne(qint64 scan, Reponse* reponse) {
       }
       courant = segment;
       curseur = 0;
-      // A segment that no helper took yet is the writer's own.
+      // A segment that no helper took yet is the writer's own; threads of the pool that became
+      // idle meanwhile join the helpers.
       prochain = std::max(prochain, segment + 1);
+      DemandeAuxiliaires();
       changement.notify_all();
     }
     Segment const& actuel = segments[size_t(segment)];

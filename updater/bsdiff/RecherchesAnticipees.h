@@ -23,7 +23,8 @@ class RecherchesAnticipees {
  public:
   using Reponse = RechercheCorrespondances::Reponse;
 
-  // Takes up to auxiliairesMax threads of the pool that are idle now (none without a pool).
+  // Takes up to auxiliairesMax threads of the pool as they are idle, now and each time the
+  // writer reaches a new segment (none without a pool).
   RecherchesAnticipees(RechercheCorrespondances const& recherche, unsigned char const* old, qint64 oldsize,
                        unsigned char const* nouv, qint64 newsize, QThreadPool* auxiliaires, int auxiliairesMax);
   RecherchesAnticipees(RecherchesAnticipees const&) = delete;
@@ -54,6 +55,8 @@ class RecherchesAnticipees {
   // Segments that the helpers may hold per helper, ahead of the writer's.
   static constexpr qint64 kSegmentsParAuxiliaire = 2;
 
+  // Starts helpers on the pool's idle threads, up to auxiliairesMax in all; under verrou.
+  void DemandeAuxiliaires();
   // A helper's work: the segments it takes, one after the other, until none is left.
   void Travaille();
   void ParcoursSegment(qint64 segment, std::vector<Enregistrement>& enregistrements) const;
@@ -67,13 +70,14 @@ class RecherchesAnticipees {
   std::mutex verrou;
   std::condition_variable changement;
   std::vector<Segment> segments;
+  QThreadPool* const auxiliaires;
+  int const auxiliairesMax;
   // The next segment to hand out, the writer's segment and how far ahead the helpers may go.
   qint64 prochain = 1;
   qint64 courant = 0;
   qint64 fenetre = 0;
   int enMarche = 0;
   bool arret = false;
-  // Helpers started; fixed once built.
   int lances = 0;
   // The writer's place in its segment's answers, and that segment's answers once a helper has
   // finished it (courantPret -1 before, pret null for a segment of the writer's own).

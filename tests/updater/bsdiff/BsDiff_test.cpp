@@ -281,6 +281,20 @@ TEST_F(BsDiffFichiers, AuxiliairesPrisParmiLesFilsLibresDuPool) {
   liberation.release(occupes.maxThreadCount());
   ASSERT_TRUE(fini);
   EXPECT_EQ(resultat.get(), seul);
+
+  // Threads that become idle after the writer has begun (once it has made the patch file) are
+  // taken when it next asks: the same bytes.
+  occupes.waitForDone();
+  for (int k = 0; k < occupes.maxThreadCount(); k++) {
+    occupes.start([&liberation] { liberation.acquire(); });
+  }
+  ASSERT_TRUE(QFile::remove(patch));
+  resultat = std::async(std::launch::async, ecris, &occupes);
+  for (int attente = 0; !QFile::exists(patch) && attente < 10000; attente++) {
+    QThread::msleep(1);
+  }
+  liberation.release(occupes.maxThreadCount());
+  EXPECT_EQ(resultat.get(), seul);
 }
 
 QByteArray NomProgramme() {
