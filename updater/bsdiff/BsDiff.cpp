@@ -16,9 +16,11 @@
 #include <bzlib.h>
 #include <divsufsort.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -29,6 +31,11 @@
 #include <optional>
 
 namespace {
+
+// Threads do not survive a fork: in a child, the global pool still counts its parent's idle
+// threads, and work handed to them would never run.
+std::atomic<bool> gEnfantDeFork{false};
+[[maybe_unused]] int const kSuiviFork = pthread_atfork(nullptr, nullptr, [] { gEnfantDeFork = true; });
 
 // Read and write for all, before the umask, as fopen creates a file.
 constexpr mode_t kModeFichierPatch = 0666;
@@ -141,7 +148,7 @@ qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
 }
 
 int bsdiff_main(int argc, char** argv) {
-  return bsdiff_main(argc, argv, QThreadPool::globalInstance());
+  return bsdiff_main(argc, argv, gEnfantDeFork ? nullptr : QThreadPool::globalInstance());
 }
 
 int bsdiff_main(int argc, char** argv, QThreadPool* auxiliaires) {

@@ -15,7 +15,8 @@ inline constexpr char kCheminFichierVide[] = "/dev/null";
 // (argv[0] is the program name shown in the usage message; paths in UTF-8). Answers 0 once
 // the patch file is complete. Any failure writes bsdiff's own message on standard error and
 // ends the whole process with status 1, whatever the calling thread. Old files of 2 GiB or
-// more are refused (the suffix arrays hold 32-bit indices).
+// more are refused (the suffix arrays hold 32-bit indices). Helpers come from the global pool,
+// but in a forked child of a process, whose global pool lost its threads in the fork.
 int bsdiff_main(int argc, char** argv);
 
 // The same, borrowing for its helpers (searches run ahead, block compression) the threads of

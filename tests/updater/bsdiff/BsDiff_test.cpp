@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -295,6 +297,26 @@ TEST_F(BsDiffFichiers, AuxiliairesPrisParmiLesFilsLibresDuPool) {
   }
   liberation.release(occupes.maxThreadCount());
   EXPECT_EQ(resultat.get(), seul);
+}
+
+// A forked child keeps the parent's global pool, whose idle threads did not survive the fork:
+// the writer must not hand them work that would never run. The child ends by itself if it
+// waits for one all the same.
+TEST_F(BsDiffFichiers, EnfantDUnProcessusDontLePoolGlobalAvaitDesFils) {
+  QThreadPool::globalInstance()->start([] {});
+  QThreadPool::globalInstance()->waitForDone();
+  GenerateurContenus g(12);
+  QByteArray const contenuAncien = g.Binaire(600 << 10);
+  QByteArray const contenuNouveau = g.ModifieCaParLa(contenuAncien, 500) + g.Aleatoire(2 << 20);
+  QByteArray const attendu = Patch(contenuAncien, contenuNouveau);
+  constexpr unsigned kSecondesMax = 60;
+  ResultatEnfant const resultat = ExecuteDansEnfant([&] {
+    alarm(kSecondesMax);
+    Arguments arguments{"bsdiff", ancien, nouveau, dossier.filePath("patch-enfant")};
+    bsdiff_main(arguments.argc(), arguments.argv());
+  });
+  EXPECT_EQ(resultat.statut, 0);
+  EXPECT_EQ(LisFichier(dossier.filePath("patch-enfant")), attendu);
 }
 
 QByteArray NomProgramme() {
