@@ -69,8 +69,10 @@ class BlocCompresse {
   static qint64 DonneMemoire(qint64 octets);
   static qint64 DonneTailleCompresseeMax(qint64 octets);
 
- private:
+  // The bytes gathered before a chunk is compressed.
   static constexpr qint64 kTailleMorceau = qint64(1) << 20;
+
+ private:
   // Hands the chunk over and takes the other one, once it is free.
   void Envoie();
   // Starts the helper if the pool has an idle thread; asked once.

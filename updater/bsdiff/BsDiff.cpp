@@ -189,8 +189,11 @@ int bsdiff_main(int argc, char** argv, QThreadPool* auxiliaires) {
   }
   // The control block goes to the file as the scan finds it; the other two, which follow it
   // there, are compressed into memory meanwhile, on threads of the pool while some are idle.
+  // A difference block that cannot fill a chunk is compressed at the end, on this thread.
   FluxBz2Sortie controle(pf);
-  BlocCompresse difference(auxiliaires, BlocCompresse::eAuxiliaire::kDesLeDebut);
+  BlocCompresse difference(auxiliaires, newsize > BlocCompresse::kTailleMorceau
+                                            ? BlocCompresse::eAuxiliaire::kDesLeDebut
+                                            : BlocCompresse::eAuxiliaire::kAuPremierMorceau);
   BlocCompresse supplement(auxiliaires, BlocCompresse::eAuxiliaire::kAuPremierMorceau);
   std::optional<RecherchesAnticipees> anticipees(std::in_place, *recherche, old, oldsize, nouv, newsize, auxiliaires,
                                                  auxiliaires != nullptr ? auxiliaires->maxThreadCount() : 0);

@@ -16,6 +16,8 @@
 // on a tie), otherwise the upper one, a prefix of the new text, with its own length.
 #include "RechercheCorrespondances.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -50,6 +52,10 @@ constexpr qint64 kRangsParNoeud = 32;
 template <typename Entier>
 Entier LisGrandBoutiste(unsigned char const* octets, qint64 disponibles) {
   Entier valeur = 0;
+  if (disponibles >= qint64(sizeof(Entier))) {
+    std::memcpy(&valeur, octets, sizeof valeur);
+    return qFromBigEndian(valeur);
+  }
   for (size_t i = 0; i < sizeof(Entier); i++) {
     valeur = Entier(valeur << 8) | Entier(qint64(i) < disponibles ? octets[i] : 0);
   }
