@@ -1,11 +1,14 @@
 // RecherchesAnticipees: segments of the new file searched ahead on helper threads.
 #include "RecherchesAnticipees.h"
 
+#include "EchecBsDiff.h"
 #include "ParcoursBsDiff.h"
 
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 
 RecherchesAnticipees::RecherchesAnticipees(RechercheCorrespondances const& recherche, unsigned char const* old,
                                            qint64 oldsize, unsigned char const* nouv, qint64 newsize,
@@ -54,7 +57,12 @@ void RecherchesAnticipees::Travaille() {
     segments[size_t(segment)].etat = eEtat::kEnCours;
     std::vector<Enregistrement> enregistrements;
     verrouille.unlock();
-    ParcoursSegment(segment, enregistrements);
+    try {
+      ParcoursSegment(segment, enregistrements);
+    } catch (std::bad_alloc const&) {
+      errno = ENOMEM;
+      Echoue(eCause::kErreurSysteme, nullptr);
+    }
     verrouille.lock();
     // Answers that the writer went past unused are dropped.
     if (segment >= courant) { segments[size_t(segment)].enregistrements = std::move(enregistrements); }
