@@ -28,6 +28,7 @@
 #include "BsDiffOutils_test.h"
 #include "FichierEntier.h"
 #include "OutilsApplicationTest.h"
+#include "PausesCompteesTest.h"
 
 namespace {
 
@@ -358,6 +359,7 @@ enum class eCas {
   kNomSousLienExterieur,
   kEchangeImpossible,
   kAncienProduitIndelebile,
+  kAncienProduitCedeAuDernierEssai,
   kLienAuFichierPatche,
   kTubeAuFichierPatche,
   kPriseAuFichierPatche,
@@ -382,7 +384,11 @@ struct Echec {
   char const* chemin;  // the path below the working copy that ends the message, if any
   bool produitMisAJour;
   bool copieLaissee = false;  // something the run did not make, or the old product, stays there
+  int pauses = 0;             // the retry rule's pauses, a second each
 };
+
+using pauses_comptees::kPause;
+using pauses_comptees::kPausesRegle;
 
 char const kTexteDifferent[] =
     "Le fichier installé suivant ne correspond pas au fichier original. La mise à jour ne pourra pas être "
@@ -406,7 +412,7 @@ Echec const kEchecs[] = {
      "Le contenu du fichier de mise à jour semble être corrompu.\n\n", "externe/outil.sh", false},
     {"ExchangeFails", eCas::kEchangeImpossible, kResultatEchec,
      "La finition du dossier a échoué (code d'erreur 80).\nLa mise à jour ne pourra pas être appliquée.", nullptr,
-     false},
+     false, false, kPausesRegle},
     {"LinkAtAPatchedFile", eCas::kLienAuFichierPatche, kResultatEchec, kTexteDifferent, "a.txt", false},
     // Neither blocks the worker, whatever waits or answers at the other end.
     {"FifoAtAPatchedFile", eCas::kTubeAuFichierPatche, kResultatEchec, kTexteDifferent, "a.txt", false},
@@ -432,7 +438,10 @@ Echec const kEchecs[] = {
     {"OldProductCannotBeRemoved", eCas::kAncienProduitIndelebile, kResultatEchec,
      "La mise à jour a été appliquée, mais l'ancienne version n'a pas pu être supprimée (code d'erreur 70).\n\n"
      "Supprimez le dossier suivant :\n\n@",
-     nullptr, true, true},
+     nullptr, true, true, kPausesRegle},
+    // The sixth try is made: an old product that gives way just before it is removed.
+    {"OldProductGivesWayAtTheLastTry", eCas::kAncienProduitCedeAuDernierEssai, kResultatReussi, "", nullptr, true,
+     false, kPausesRegle},
 };
 
 void PrintTo(Echec const& echec, std::ostream* flux) {
@@ -454,6 +463,7 @@ class EchecTest : public ApplicationTest, public ::testing::WithParamInterface<E
 
 TEST_P(EchecTest, LeavesTheProductAsExpected) {
   Echec const& echec = GetParam();
+  pauses_comptees::Remets();
   ASSERT_NO_FATAL_FAILURE(CreeArbres(echec.cas == eCas::kAnnuleDurantPatch));
   QByteArray pre = kPreEnregistre;
   QByteArray post = kPostEnregistre;
@@ -593,6 +603,15 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
       // The working copy does not inherit the attribute: only the old product resists.
       ASSERT_EQ(Execute("chattr", {"+i", kProduit + "/stable.txt"}), 0);
       break;
+    case eCas::kAncienProduitCedeAuDernierEssai:
+      ASSERT_EQ(Execute("chattr", {"+i", kProduit + "/stable.txt"}), 0);
+      // After the exchange the old product stands at the working copy's name.
+      pauses_comptees::MetsAChaquePause([](int numero) {
+        if (numero == kPausesRegle) {
+          Execute("chattr", {"-i", kTemporaire + "/stable.txt"});
+        }
+      });
+      break;
     default:
       break;
   }
@@ -607,8 +626,11 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
     outils_attente::Libere();
   }
   travail.wait();
+  QList<int> const pauses = pauses_comptees::DonnePauses();
+  pauses_comptees::Remets();
 
   EXPECT_EQ(travail.DonneCodeResultat(), echec.code);
+  EXPECT_EQ(pauses, QList<int>(echec.pauses, kPause));
   QString message = QString::fromUtf8(echec.message).replace('@', kTemporaire);
   if (echec.chemin != nullptr) {
     message += kTemporaire + "/" + QString::fromUtf8(echec.chemin);

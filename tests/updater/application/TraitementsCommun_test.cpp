@@ -8,10 +8,14 @@
 #include <QTemporaryDir>
 
 #include "OutilsApplicationTest.h"
+#include "PausesCompteesTest.h"
 
 namespace {
 
 using namespace outils_application;
+
+using pauses_comptees::kPause;
+using pauses_comptees::kPausesRegle;
 
 struct Nommage {
   char const* produit;
@@ -95,13 +99,43 @@ TEST(TraitementsCommun, WorkingCopyThatCannotTakeTheNameGivesText60AndTheProduct
   EcrisFichier(copieDeSecurite + "/version", "ancienne");
 
   UniChaine message;
+  pauses_comptees::Remets();
   EXPECT_EQ(dossiers->TermineCorrectementAide(message), kResultatEchec);
   EXPECT_EQ(
       QString(message),
       QString("La finition du dossier a échoué (code d'erreur 60).\nLa mise à jour ne pourra pas être appliquée."));
+  // Six tries a second apart, then the old product's name back at the first try.
+  EXPECT_EQ(pauses_comptees::DonnePauses(), QList<int>(kPausesRegle, kPause));
   EXPECT_EQ(LisFichier(produit + "/version"), "ancienne");
   EXPECT_FALSE(QFileInfo::exists(copieDeSecurite));
   EXPECT_FALSE(dossiers->EstProduitAJour());
+}
+
+// The sixth try is made: a working copy that is there just before it takes the name.
+TEST(TraitementsCommun, WorkingCopyTakesTheNameAtTheLastTry) {
+  ASSERT_NO_FATAL_FAILURE(EntreDansEspacePrive());
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QString const produit = base.path() + "/Calvoria8";
+  TraitementsCommun* const dossiers = PrepareDossiers(produit);
+  QString const temporaire = dossiers->repertoireTemporaire;
+  QString const copieDeSecurite = dossiers->repertoireCopieDeSecurite;
+  EcrisFichier(copieDeSecurite + "/version", "ancienne");
+  pauses_comptees::Remets();
+  pauses_comptees::MetsAChaquePause([&temporaire](int numero) {
+    if (numero == kPausesRegle) {
+      EcrisFichier(temporaire + "/version", "nouvelle");
+    }
+  });
+
+  UniChaine message;
+  EXPECT_EQ(dossiers->TermineCorrectementAide(message), kResultatReussi);
+  EXPECT_EQ(pauses_comptees::DonnePauses().size(), kPausesRegle);
+  pauses_comptees::Remets();
+  EXPECT_TRUE(message.EstVide());
+  EXPECT_EQ(LisFichier(produit + "/version"), "nouvelle");
+  EXPECT_FALSE(QFileInfo::exists(copieDeSecurite));
+  EXPECT_TRUE(dossiers->EstProduitAJour());
 }
 
 // Texts 10, 20 and 70 name the folder that resists; text 50 gives the copy's details.
