@@ -28,6 +28,7 @@
 #include "BsPatch.h"
 #include "ControleurMiseAJour.h"
 #include "FichierEntier.h"
+#include "FormatMiseAJour.h"
 #include "GenerateurMiseAJour.h"
 #include "TraitementsCommun.h"
 
@@ -91,9 +92,7 @@ void GenereEtCharge(Banc& banc) {
   if (!controle.open(QIODevice::ReadOnly) || !donnees.open(QIODevice::ReadOnly)) {
     std::exit(1);
   }
-  controleur->tamponControle = controle.readAll().mid(4);
-  controleur->tamponDonnees = donnees.readAll();
-  if (!controleur->LisBlocs(int(controleur->tamponControle.size()), int(controleur->tamponDonnees.size()))) {
+  if (!controleur->LisBlocs(FormatMiseAJour::DonneCorpsControle(controle.readAll()), donnees.readAll())) {
     std::fprintf(stderr, "the update is refused\n");
     std::exit(1);
   }

@@ -92,6 +92,9 @@ class ControleurMiseAJour {
   // The same parsing of the stored buffers, without the self-contained form: a data
   // length of 0 is an empty data block (an update of deletions and folder creations).
   bool LisBlocs(int longueurControle, int longueurDonnees);
+  // The one way in for blocks read from outside: stores the control body (the control
+  // block without its length) and the data block, then parses them whole as above.
+  bool LisBlocs(QByteArray corpsControle, QByteArray donnees);
   // The control body and the data block of a self-contained update, read from the file
   // open in fichier by its 12-byte trailer; false, the arguments unchanged, when the
   // trailer or the control block's length does not hold.

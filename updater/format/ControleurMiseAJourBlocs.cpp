@@ -10,15 +10,16 @@
 #include <optional>
 #include <string_view>
 
+#include "FormatMiseAJour.h"
 #include "RemplacementFichier.h"
 #include "RoutinesRepertoire.h"
 
 namespace {
 
-// Zero, the complement of F, then F: the end of a self-contained update.
-constexpr int kTailleFin = 12;
-// The 4-byte length of the smallest control block and the trailer.
-constexpr int kTailleAutonomeMinimale = 4 + kTailleFin;
+using FormatMiseAJour::kTailleFin;
+using FormatMiseAJour::kTailleLongueurControle;
+// The length of the smallest control block and the trailer.
+constexpr int kTailleAutonomeMinimale = kTailleLongueurControle + kTailleFin;
 constexpr int kTailleReserveEntete = 6;
 // rwxrwxr-x.
 constexpr mode_t kModeMiseAJour = 0775;
@@ -225,16 +226,16 @@ bool ControleurMiseAJour::LisFormeAutonome(QIODevice& fichier, QByteArray& corps
       !fichier.seek(tailleFichier - longueurFin)) {
     return false;
   }
-  QByteArray const entete = fichier.read(4);
-  if (entete.size() != 4) {
+  QByteArray const entete = fichier.read(kTailleLongueurControle);
+  if (entete.size() != kTailleLongueurControle) {
     return false;
   }
   auto const longueurBloc = qFromLittleEndian<std::int32_t>(entete.constData());
-  if (longueurBloc < 4 || static_cast<qint64>(longueurBloc) + kTailleFin > longueurFin) {
+  if (longueurBloc < kTailleLongueurControle || static_cast<qint64>(longueurBloc) + kTailleFin > longueurFin) {
     return false;
   }
-  int const longueurCorps = longueurBloc - 4;
-  int const longueurBlocDonnees = longueurFin - longueurBloc - kTailleFin;
+  int const longueurCorps = longueurBloc - int(kTailleLongueurControle);
+  int const longueurBlocDonnees = longueurFin - longueurBloc - int(kTailleFin);
   QByteArray lu = fichier.read(longueurCorps);
   QByteArray luDonnees = fichier.read(longueurBlocDonnees);
   if (lu.size() != longueurCorps || luDonnees.size() != longueurBlocDonnees) {
@@ -250,6 +251,18 @@ bool ControleurMiseAJour::LisDonnees(int longueurControle, int longueurDonnees) 
   if ((longueurControle == 0 || longueurDonnees == 0) && !LisAutonome(longueurControle, longueurDonnees)) {
     return false;
   }
+  return LisBlocs(longueurControle, longueurDonnees);
+}
+
+bool ControleurMiseAJour::LisBlocs(QByteArray corpsControle, QByteArray donnees) {
+  // A block beyond the 32-bit lengths is refused as a negative length is.
+  auto const longueur = [](QByteArray const& bloc) {
+    return bloc.size() <= FormatMiseAJour::kTailleMax ? static_cast<int>(bloc.size()) : -1;
+  };
+  int const longueurControle = longueur(corpsControle);
+  int const longueurDonnees = longueur(donnees);
+  tamponControle = std::move(corpsControle);
+  tamponDonnees = std::move(donnees);
   return LisBlocs(longueurControle, longueurDonnees);
 }
 

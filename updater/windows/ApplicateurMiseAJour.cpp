@@ -86,16 +86,10 @@ ApplicateurMiseAJour::ApplicateurMiseAJour(QString const& cheminFichier, QObject
     TermineDesQueLaBoucleTourne(kStatutRefus);
     return;
   }
-  if (issue == LecteurFichierMiseAJour::kLu) {
-    ControleurMiseAJour* const controleur = ControleurMiseAJour::Instance();
-    int const longueurControle = static_cast<int>(blocs.corpsControle.size());
-    int const longueurDonnees = static_cast<int>(blocs.donnees.size());
-    controleur->tamponControle = std::move(blocs.corpsControle);
-    controleur->tamponDonnees = std::move(blocs.donnees);
-    if (controleur->LisBlocs(longueurControle, longueurDonnees)) {
-      QTimer::singleShot(0, this, &ApplicateurMiseAJour::PriseExecuteGui);
-      return;
-    }
+  if (issue == LecteurFichierMiseAJour::kLu &&
+      ControleurMiseAJour::Instance()->LisBlocs(std::move(blocs.corpsControle), std::move(blocs.donnees))) {
+    QTimer::singleShot(0, this, &ApplicateurMiseAJour::PriseExecuteGui);
+    return;
   }
   MontreAlerteFichierCorrompu();
   TermineDesQueLaBoucleTourne(kStatutRefus);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ControleurMiseAJour.h"
+#include "FormatMiseAJour.h"
 #include "OutilsFichiersTest.h"
 
 namespace {
@@ -102,9 +103,9 @@ class ControleurMiseAJourTest : public ::testing::Test {
   // Stores the written control file's body and the data file, as the reader does.
   void ChargeFichiersEcrits() {
     QByteArray const controle = LisFichier(dossier.filePath("controle"));
-    ASSERT_GE(controle.size(), 4);
+    ASSERT_GE(controle.size(), FormatMiseAJour::kTailleLongueurControle);
     ASSERT_EQ(qFromLittleEndian<qint32>(controle.constData()), controle.size());
-    c->tamponControle = controle.mid(4);
+    c->tamponControle = FormatMiseAJour::DonneCorpsControle(controle);
     c->tamponDonnees = LisFichier(dossier.filePath("donnees"));
   }
 
