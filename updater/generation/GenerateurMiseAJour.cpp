@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <limits>
 
 #include "Descripteur.h"
+#include "FormatMiseAJour.h"
 #include "DescriptionGeneration.h"
 #include "EtapesDifference.h"
 #include "RapportGeneration.h"
@@ -171,7 +171,7 @@ void GenerateurMiseAJour::PriseTermine() {
   for (ControleurMiseAJour::Action const& action : controleur->actions) {
     tailleDonnees += action.taillePatch;
   }
-  if (tailleDonnees > std::numeric_limits<qint32>::max()) {
+  if (tailleDonnees > FormatMiseAJour::kTailleMax) {
     qCritical().nospace() << "Donnees de mise a jour trop volumineuses (moins de 2 Gio) : " << tailleDonnees
                           << " octets";
     QCoreApplication::exit(1);

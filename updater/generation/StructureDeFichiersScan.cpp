@@ -22,6 +22,7 @@
 #include "ArreteGenerationEnEchec.h"
 #include "Crc32Quenor.h"
 #include "Descripteur.h"
+#include "FormatMiseAJour.h"
 #include "RoutinesDescripteur.h"
 #include "RoutinesRepertoire.h"
 #include "StructureDeFichiers.h"
@@ -30,8 +31,6 @@ namespace StructureDeFichiers {
 
 namespace {
 
-// Sizes are signed 32-bit values in the control block.
-constexpr qint64 kTailleMaximale = Q_INT64_C(0x80000000);
 // A folder is opened from the nearest ancestor kept open through at most this many names
 // (far below the system's limit on a path): no call walks the whole depth of a deep tree,
 // and a tree deeper than the descriptors a process may hold still scans.
@@ -245,7 +244,7 @@ class Parcours {
     if (!fichier.EstOuvert() || ::fstat(fichier.Donne(), &etat) != 0 || !S_ISREG(etat.st_mode)) {
       ArreteGenerationEnEchec("Fichier illisible : ", chemin);
     }
-    if (etat.st_size >= kTailleMaximale) {
+    if (etat.st_size > FormatMiseAJour::kTailleMax) {
       ArreteGenerationEnEchec("Fichier trop volumineux (2 Gio ou plus) : ", chemin);
     }
     auto* resultat = new Fichier;
