@@ -182,17 +182,6 @@ inline bool EntreePresente(QString const& chemin) {
   return ::lstat(QFile::encodeName(chemin).constData(), &etat) == 0;
 }
 
-inline void EcrisFichierMode(QString const& chemin, QByteArray const& contenu, QFile::Permissions permissions) {
-  EcrisFichier(chemin, contenu);
-  ASSERT_TRUE(QFile::setPermissions(chemin, permissions)) << chemin.toStdString();
-}
-
-inline void CreeLien(QString const& cible, QString const& lien) {
-  QDir().mkpath(QFileInfo(lien).absolutePath());
-  ASSERT_EQ(::symlink(QFile::encodeName(cible).constData(), QFile::encodeName(lien).constData()), 0)
-      << lien.toStdString() << ": " << std::strerror(errno);
-}
-
 // Runs the program and answers its exit status; -1 when it could not start or crashed.
 inline int Execute(QString const& programme, QStringList const& arguments) {
   QProcess processus;

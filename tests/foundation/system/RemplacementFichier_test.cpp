@@ -110,7 +110,7 @@ TEST_F(RemplacementFichierTest, UnLienEstSuiviOuRemplaceSelonLaRegle) {
     if (un.cibleExiste) {
       EcrisFichier(Chemin("ailleurs/cible"), "cible");
     }
-    ASSERT_EQ(::symlink("ailleurs/cible", QFile::encodeName(Chemin("lien")).constData()), 0);
+    ASSERT_NO_FATAL_FAILURE(CreeLien("ailleurs/cible", Chemin("lien")));
     RemplacementFichier remplacement(Chemin("lien"), un.lien);
     EXPECT_TRUE(remplacement.Ecris(QByteArray("nouveau")) && remplacement.Garde());
     EXPECT_EQ(QFileInfo(Chemin("lien")).isSymLink(), un.resteLien);
