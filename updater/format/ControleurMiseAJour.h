@@ -69,10 +69,13 @@ class ControleurMiseAJour {
   // when either is not written whole; the path of the first of them, the control file
   // before the data file, then goes to nonEcrit when given.
   bool CreeMiseAJour(UniChaine* nonEcrit = nullptr);
-  // Writes cheminDonnees: the patch file dossierTravail/nom.bsdiff of each action in list
-  // order; an action whose patch file does not open is passed over. False when the file
-  // cannot be written, or when a patch of some length was passed over or read short.
+  // Writes cheminDonnees: the patch file of each action in list order; an action whose patch
+  // file does not open is passed over. False when the file cannot be written, or when a
+  // patch of some length was passed over or read short.
   bool CreeFichierDonnees();
+  // Generating mode: the path of the patch file of the action named nom, nom.bsdiff in the
+  // work folder.
+  QString DonneCheminPatch(UniChaine const& nom) const;
   // Writes cheminControle: the control block, the scripts copied from the files named by
   // scriptPre and scriptPost. False when it is not written.
   bool CreeFichierControle();

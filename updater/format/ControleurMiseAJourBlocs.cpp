@@ -3,6 +3,7 @@
 #include "ControleurMiseAJour.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -12,7 +13,6 @@
 
 #include "FormatMiseAJour.h"
 #include "RemplacementFichier.h"
-#include "RoutinesRepertoire.h"
 
 namespace {
 
@@ -21,6 +21,8 @@ using FormatMiseAJour::kTailleLongueurControle;
 // The length of the smallest control block and the trailer.
 constexpr int kTailleAutonomeMinimale = kTailleLongueurControle + kTailleFin;
 constexpr int kTailleReserveEntete = 6;
+// What a patch file's name adds to its action's.
+QLatin1StringView const kExtensionPatch(".bsdiff");
 // rwxrwxr-x.
 constexpr mode_t kModeMiseAJour = 0775;
 
@@ -140,11 +142,9 @@ bool ControleurMiseAJour::CreeFichierDonnees() {
     return false;
   }
   qint64 position = 0;
-  UniChaine dossier = dossierTravail;
-  RoutinesRepertoire::AjouteBackslashFinRepertoire(dossier);
   bool toutesCompletes = true;
   for (Action& action : actions) {
-    QFile patch(dossier + action.nom + QStringLiteral(".bsdiff"));
+    QFile patch(DonneCheminPatch(action.nom));
     if (!patch.open(QIODevice::ReadOnly)) {
       // Folders have no patch file; a patch of some length that is missing leaves a hole.
       toutesCompletes = toutesCompletes && action.taillePatch <= 0;
@@ -157,6 +157,10 @@ bool ControleurMiseAJour::CreeFichierDonnees() {
     position += octets.size();
   }
   return sortie.Garde(kSynchronisationSortie) && toutesCompletes;
+}
+
+QString ControleurMiseAJour::DonneCheminPatch(UniChaine const& nom) const {
+  return QDir::cleanPath(QString(dossierTravail) + QLatin1Char('/') + QString(nom) + kExtensionPatch);
 }
 
 bool ControleurMiseAJour::CreeFichierControle() {

@@ -79,8 +79,7 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
 
   // One relative path names both the action and its patch file in the work folder.
   action.nom = DonneNomAction(*paire, generateur->DonneRepertoireSource(), generateur->DonneRepertoireDestination());
-  QString const patch = QDir::cleanPath(QString(controleur->dossierTravail) + QLatin1Char('/') + QString(action.nom) +
-                                        QStringLiteral(".bsdiff"));
+  QString const patch = controleur->DonneCheminPatch(action.nom);
   CreeDossierPatch(QFileInfo(patch).absolutePath());
 
   bool const repertoires = dynamic_cast<PaireDeRepertoires const*>(paire) != nullptr;
