@@ -1,3 +1,5 @@
+// Journal: the log's file, its lines and flags, its filters read from a file, and the entry
+// put in front in the same file.
 #include "Journal.h"
 
 #include <QByteArray>

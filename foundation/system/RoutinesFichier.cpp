@@ -1,3 +1,5 @@
+// RoutinesFichier: the file routines on Qt's file classes; a copy replaces its destination
+// whole.
 #include "RoutinesFichier.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// DescriptionGeneration: the description file's keys read and each refusal said on standard
+// error.
 #include "DescriptionGeneration.h"
 
 #include <QDebug>

@@ -1,3 +1,5 @@
+// EtapesDifference: the filter, map and reduce steps of the generator, one pair's patch and
+// action at a time.
 #include "EtapesDifference.h"
 
 #include <QByteArray>

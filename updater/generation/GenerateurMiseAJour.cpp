@@ -1,3 +1,5 @@
+// GenerateurMiseAJour: the generating mode from the description to the report: the work
+// folder, the trees, the steps on the pool and the update's files.
 #include "GenerateurMiseAJour.h"
 
 #include <QCoreApplication>

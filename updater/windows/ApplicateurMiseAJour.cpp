@@ -1,3 +1,5 @@
+// ApplicateurMiseAJour: the update file handed to the controller, the apply sequence, and
+// the alert of each result.
 #include "ApplicateurMiseAJour.h"
 
 #include <QCoreApplication>

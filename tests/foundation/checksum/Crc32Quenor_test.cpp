@@ -1,3 +1,5 @@
+// Tests of the CRC-32: check values, continuation across any cut, and the same answers as
+// zlib's over buffers and files.
 #include <gtest/gtest.h>
 
 #include <QFile>

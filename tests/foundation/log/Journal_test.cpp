@@ -1,3 +1,5 @@
+// Tests of the log on a file: its lines and flags, its file's life, refused writes, filters,
+// and the entry put in front in the same file.
 #include <gtest/gtest.h>
 
 #include <QDate>
