@@ -802,12 +802,8 @@ TEST(BsPatchEntiers, LitLaGrandeurEtLeSigne) {
   }
 }
 
-class BsPatchTravailleur : public ::testing::Test {
+class BsPatchTravailleur : public FichiersMoteurTest {
  protected:
-  QTemporaryDir dossier;
-  QString const ancien = dossier.filePath("ancien");
-  QString const nouveau = dossier.filePath("nouveau");
-  QString const patch = dossier.filePath("patch");
   Applicateur applicateur;
 
   int Applique(QByteArray const& contenuPatch, QString const& cheminAncien) {

@@ -135,13 +135,8 @@ TEST(BsDiffFormat, EntiersEnSigneEtGrandeur) {
   }
 }
 
-class BsDiffFichiers : public ::testing::Test {
+class BsDiffFichiers : public FichiersMoteurTest {
  protected:
-  QTemporaryDir dossier;
-  QString const ancien = dossier.filePath("ancien");
-  QString const nouveau = dossier.filePath("nouveau");
-  QString const patch = dossier.filePath("patch");
-
   QByteArray PatchDepuis(QString const& cheminAncien, QByteArray const& contenuNouveau) {
     EcrisFichier(nouveau, contenuNouveau);
     Arguments arguments{"bsdiff", cheminAncien, nouveau, patch};

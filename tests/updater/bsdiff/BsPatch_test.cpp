@@ -25,13 +25,8 @@ QByteArray Entete(qint64 longueurControle, qint64 longueurDifference, qint64 tai
   return "BSDIFF40" + EncodeEntier(longueurControle) + EncodeEntier(longueurDifference) + EncodeEntier(tailleNouveau);
 }
 
-class BsPatchFichiers : public ::testing::Test {
+class BsPatchFichiers : public FichiersMoteurTest {
  protected:
-  QTemporaryDir dossier;
-  QString const ancien = dossier.filePath("ancien");
-  QString const nouveau = dossier.filePath("nouveau");
-  QString const patch = dossier.filePath("patch");
-
   int Applique(QByteArray const& contenuPatch, QString const& cheminAncien) {
     EcrisFichier(patch, contenuPatch);
     return AppliquePatch(cheminAncien, nouveau, patch);
@@ -43,18 +38,7 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
   QByteArray const valide = CreePatch(contenu.size(), EncodeTriplets({{0, contenu.size(), 0}}), "", contenu);
   auto const n = qint64(contenu.size());
   QByteArray const triplets = EncodeTriplets({{4, 0, 0}, {0, 4, 0}});
-  QByteArray coupe;
-  {
-    EcrisFichier(ancien, QByteArray(20000, 'a') + "b");
-    EcrisFichier(nouveau, QByteArray(30000, 'c') + "d" + QByteArray(5000, 'a'));
-    Arguments arguments{"bsdiff", ancien, nouveau, patch};
-    ASSERT_EQ(bsdiff_main(arguments.argc(), arguments.argv()), 0);
-    coupe = LisFichier(patch);
-    PatchDecode const decode = DecodePatch(coupe);
-    ASSERT_GT(decode.supplement.size(), 0);
-    coupe.truncate(32 + decode.longueurControle + decode.longueurDifference + 10);
-    QFile::remove(nouveau);
-  }
+  QByteArray const coupe = DonnePatchCoupeDansSupplement(dossier.path());
   int tube[2];
   ASSERT_EQ(pipe(tube), 0);
   ASSERT_EQ(write(tube[1], valide.constData(), 32), 32);
