@@ -31,6 +31,8 @@
 #include "BsDiff.h"
 #include "BsDiffGenerateur_test.h"
 #include "BsPatch.h"
+#include "Descripteur.h"
+#include "RoutinesDescripteur.h"
 
 namespace {
 
@@ -244,8 +246,8 @@ MesureProgramme ExecutePair(char const* programme, Paire const& paire, QString c
   auto const debut = std::chrono::steady_clock::now();
   pid_t const enfant = fork();
   if (enfant == 0) {
-    int const nul = ::open("/dev/null", O_WRONLY);
-    dup2(nul, STDOUT_FILENO);
+    Descripteur const nul = RoutinesDescripteur::OuvreDans(AT_FDCWD, "/dev/null", O_WRONLY);
+    dup2(nul.Donne(), STDOUT_FILENO);
     execl(programme, programme, "-m-6", "-BSD", threads.constData(), "-f", ancien.constData(), nouveau.constData(),
           sortie.constData(), static_cast<char*>(nullptr));
     _exit(127);
