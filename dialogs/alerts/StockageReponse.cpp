@@ -1,3 +1,5 @@
+// StockageReponse: the remembered answers, read and written in the settings file of each store
+// kind.
 #include "StockageReponse.h"
 
 namespace {

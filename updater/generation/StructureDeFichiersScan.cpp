@@ -22,6 +22,8 @@
 #include "ArreteGenerationEnEchec.h"
 #include "Crc32Quenor.h"
 #include "Descripteur.h"
+#include "FormatMiseAJour.h"
+#include "RoutinesDescripteur.h"
 #include "RoutinesRepertoire.h"
 #include "StructureDeFichiers.h"
 
@@ -29,8 +31,6 @@ namespace StructureDeFichiers {
 
 namespace {
 
-// Sizes are signed 32-bit values in the control block.
-constexpr qint64 kTailleMaximale = Q_INT64_C(0x80000000);
 // A folder is opened from the nearest ancestor kept open through at most this many names
 // (far below the system's limit on a path): no call walks the whole depth of a deep tree,
 // and a tree deeper than the descriptors a process may hold still scans.
@@ -110,8 +110,8 @@ class Parcours {
 
   // Fills repertoire with the contents of the folder at lieu and everything below them.
   void Scanne(Lieu const& lieu, Repertoire& repertoire) {
-    Descripteur dossier(::openat(lieu.ancre, lieu.relatif.constData(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | (lieu.lien ? 0 : O_NOFOLLOW)));
+    Descripteur dossier = RoutinesDescripteur::OuvreDans(lieu.ancre, lieu.relatif.constData(),
+                                                         O_RDONLY | O_DIRECTORY | (lieu.lien ? 0 : O_NOFOLLOW));
     struct stat etat {};
     // Listing needs the right to read the folder, and anything inside the right to enter it.
     if (!dossier.EstOuvert() || ::fstatat(dossier.Donne(), ".", &etat, 0) != 0) {
@@ -238,12 +238,13 @@ class Parcours {
     char const* const nom = entree.nomSysteme.constData();
     // Without waiting: a regular file does not block, and anything swapped in meanwhile
     // is refused below.
-    Descripteur fichier(::openat(dossier, nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descripteur const fichier =
+        RoutinesDescripteur::OuvreDans(dossier, nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     struct stat etat {};
     if (!fichier.EstOuvert() || ::fstat(fichier.Donne(), &etat) != 0 || !S_ISREG(etat.st_mode)) {
       ArreteGenerationEnEchec("Fichier illisible : ", chemin);
     }
-    if (etat.st_size >= kTailleMaximale) {
+    if (etat.st_size > FormatMiseAJour::kTailleMax) {
       ArreteGenerationEnEchec("Fichier trop volumineux (2 Gio ou plus) : ", chemin);
     }
     auto* resultat = new Fichier;
@@ -260,11 +261,10 @@ class Parcours {
     morceau.resize(std::min<std::size_t>(std::size_t(taille), kTailleMorceau));
     unsigned long crc = 0;
     for (qint64 reste = taille; reste > 0;) {
-      ssize_t const lus = ::read(fichier, morceau.data(), std::min<std::size_t>(std::size_t(reste), morceau.size()));
-      if (lus < 0 && errno == EINTR) {
-        continue;
-      }
-      if (lus <= 0) {
+      qint64 const voulus = std::min<qint64>(reste, qint64(morceau.size()));
+      qint64 const lus = RoutinesDescripteur::LisTout(fichier, morceau.data(), voulus);
+      // A file that ends before its size was read is no longer the file that was sized.
+      if (lus != voulus) {
         ArreteGenerationEnEchec("Fichier illisible : ", chemin);
       }
       crc = crc32(crc, morceau.data(), static_cast<unsigned int>(lus));
@@ -288,7 +288,8 @@ Repertoire* CreeStructure(UniChaine const& chemin) {
   }
   QString const absolu = QDir::cleanPath(info.absoluteFilePath());
   QString const canonique = info.canonicalFilePath();
-  Descripteur racine(::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descripteur const racine =
+      RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(chemin).constData(), O_RDONLY | O_DIRECTORY);
   if (canonique.isEmpty() || !racine.EstOuvert()) {
     ArreteGenerationEnEchec("Dossier illisible : ", absolu);
   }

@@ -1,3 +1,5 @@
+// Tests of what the machine is: release files, browser and PDF viewer, ping, file size, write
+// permission, I/O priority.
 #include "RoutinesGeneralesNoyauLinux.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// LecteurFichierMiseAJour: the constants header read line by line, then the payload read
+// within the limits that the header and the file give.
 #include "LecteurFichierMiseAJour.h"
 
 #include <QCryptographicHash>
@@ -9,18 +11,18 @@
 
 #include <cstring>
 
+#include "FormatMiseAJour.h"
+
 namespace {
 
-QLatin1StringView const kDebutConstantes("__DEBUT_CONSTANTES__");
-QLatin1StringView const kFinConstantes("__FIN_CONSTANTES__");
-QLatin1StringView const kClePosDonnees("POS_DONNEES");
-QLatin1StringView const kCleLongDonnees("LONG_DONNEES");
-// Required; its value is checked only when it is a digest (32 hexadecimal digits).
-QLatin1StringView const kCleMd5Donnees("MD5_DONNEES");
-QLatin1StringView const kCleDecalage("DECALAGE");
+QLatin1StringView const kDebutConstantes(FormatMiseAJour::kDebutConstantes);
+QLatin1StringView const kFinConstantes(FormatMiseAJour::kFinConstantes);
+QLatin1StringView const kClePosDonnees(FormatMiseAJour::kClePosDonnees);
+QLatin1StringView const kCleLongDonnees(FormatMiseAJour::kCleLongDonnees);
+QLatin1StringView const kCleMd5Donnees(FormatMiseAJour::kCleMd5Donnees);
+QLatin1StringView const kCleDecalage(FormatMiseAJour::kCleDecalage);
 
-constexpr qint64 kAlignement = 1024;
-constexpr qint64 kTailleLongueurControle = 4;
+using FormatMiseAJour::kTailleLongueurControle;
 constexpr qint64 kTailleBlocLecture = 64 * 1024;
 
 // The text of the next line: its bytes up to the first NUL, one Latin-1 character each.
@@ -109,7 +111,7 @@ eIssue LisFichier(QIODevice& fichier, Blocs& blocs) {
   if (finLignes < 0) {
     return kHorsLimites;
   }
-  qint64 const debutCharge = finLignes + kAlignement - finLignes % kAlignement + position;
+  qint64 const debutCharge = FormatMiseAJour::DonnePointAlignement(finLignes) + position;
   // Every limit is checked against the file before anything is reserved for the payload.
   qint64 const taille = fichier.size();
   if (position < 0 || longueur < kTailleLongueurControle || debutCharge > taille || longueur > taille - debutCharge ||

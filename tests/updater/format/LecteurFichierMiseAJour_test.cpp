@@ -10,20 +10,23 @@
 
 #include <vector>
 
+#include "FormatMiseAJour.h"
 #include "LecteurFichierMiseAJour.h"
 #include "OutilsFichiersTest.h"
 
 namespace {
 
 using LecteurFichierMiseAJour::eIssue;
+using namespace FormatMiseAJour;
 
 QByteArray const kCorps("corps de controle", 17);
 QByteArray const kDonnees("donnees des differences");
 
 // A payload: its 4-byte length L (the control block's, unless forced), the body, the data.
 QByteArray Charge(QByteArray const& corps = kCorps, QByteArray const& donnees = kDonnees, qint32 longueur = -1) {
-  QByteArray entete(4, '\0');
-  qToLittleEndian<qint32>(longueur >= 0 ? longueur : static_cast<qint32>(corps.size() + 4), entete.data());
+  QByteArray entete(kTailleLongueurControle, '\0');
+  qToLittleEndian<qint32>(longueur >= 0 ? longueur : static_cast<qint32>(corps.size() + kTailleLongueurControle),
+                          entete.data());
   return entete + corps + donnees;
 }
 
@@ -33,19 +36,19 @@ QByteArray Md5(QByteArray const& octets) {
 
 // The four constants of a payload that is read right after the alignment point.
 QByteArray Constantes(QByteArray const& charge, int decalage) {
-  return "POS_DONNEES=0\nLONG_DONNEES=" + QByteArray::number(charge.size()) + "\nMD5_DONNEES=" + Md5(charge) +
-         "\nDECALAGE=" + QByteArray::number(decalage) + "\n";
+  return QByteArray(kClePosDonnees) + "=0\n" + kCleLongDonnees + "=" + QByteArray::number(charge.size()) + "\n" +
+         kCleMd5Donnees + "=" + Md5(charge) + "\n" + kCleDecalage + "=" + QByteArray::number(decalage) + "\n";
 }
 
 // The header's lines, then zeros up to the payload's offset, then the payload. The offset
-// is the first multiple of 1024 after the end of the first `decalage` lines, plus `position`.
+// is the alignment point after the end of the first `decalage` lines, plus `position`.
 QByteArray Assemble(QByteArray const& entete, int decalage, QByteArray const& charge, qint64 position = 0) {
   qint64 finLignes = 0;
   for (int ligne = 0; ligne < decalage && finLignes < entete.size(); ++ligne) {
     qint64 const saut = entete.indexOf('\n', finLignes);
     finLignes = saut < 0 ? entete.size() : saut + 1;
   }
-  qint64 const debut = (finLignes / 1024 + 1) * 1024 + position;
+  qint64 const debut = DonnePointAlignement(finLignes) + position;
   return entete + QByteArray(debut - entete.size(), '\0') + charge;
 }
 
@@ -90,13 +93,14 @@ std::vector<CasLecture> CasDeLecture() {
   }
   // A header that ends on a multiple of 1024 puts the payload one whole block further.
   QByteArray const aligne = "__DEBUT_CONSTANTES__\n" + Constantes(charge, 7) + "__FIN_CONSTANTES__\n";
-  QByteArray const bourrage = "#" + QByteArray(1024 - aligne.size() - 2, '-') + "\n";
+  QByteArray const bourrage = "#" + QByteArray(kAlignement - aligne.size() - 2, '-') + "\n";
   auto const avecConstantes = [&](QByteArray const& constantes, int decalage, qint64 position = 0,
                                   QByteArray const& laCharge = Charge()) {
     return Assemble("__DEBUT_CONSTANTES__\n" + constantes + "__FIN_CONSTANTES__\n", decalage, laCharge, position);
   };
   auto const quatre = [&](QByteArray const& pos, QByteArray const& lon, QByteArray const& decalage) {
-    return "POS_DONNEES=" + pos + "\nLONG_DONNEES=" + lon + "\nMD5_DONNEES=\nDECALAGE=" + decalage + "\n";
+    return QByteArray(kClePosDonnees) + "=" + pos + "\n" + kCleLongDonnees + "=" + lon + "\n" + kCleMd5Donnees + "=\n" +
+           kCleDecalage + "=" + decalage + "\n";
   };
   return {
       {"standard", Standard(), LecteurFichierMiseAJour::kLu},
