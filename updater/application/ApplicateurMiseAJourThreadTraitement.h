@@ -41,6 +41,10 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   int DonneCodeResultat() const;
   // The failure text that goes with code 7; empty otherwise.
   UniChaine DonneMessage() const;
+  // Whether the updated product has the product folder's name and its menus: the thread then
+  // goes on only to remove the old version, and ends with kResultatReussi or with the
+  // warning of that removal (code 70).
+  bool EstMiseAJourEnPlace() const;
 
  public slots:
   // Asks the work to stop; read on the worker thread at its next control step.
@@ -54,6 +58,8 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   // Progress within the current file and over the whole update, in bytes of final size; the
   // total is divided by a power of two when the update's sizes do not fit an int.
   void SignalEnvoieProgression(int fichier, int total);
+  // The update is in place: its success can be shown while the old version is removed.
+  void SignalMiseAJourEnPlace();
 
  protected slots:
   // The whole work, run once on the worker thread; ends the thread's event loop.
@@ -94,6 +100,7 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   int DonneTotalAffichable(qint64 octets) const;
 
   QTimer* minuterie = nullptr;
+  std::atomic<bool> enPlace = false;
   UniChaine message;
   int codeResultat = kResultatReussi;
   // The power of two by which the totals are divided.

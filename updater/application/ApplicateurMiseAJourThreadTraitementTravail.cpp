@@ -98,6 +98,10 @@ UniChaine ApplicateurMiseAJourThreadTraitement::DonneMessage() const {
   return message;
 }
 
+bool ApplicateurMiseAJourThreadTraitement::EstMiseAJourEnPlace() const {
+  return enPlace;
+}
+
 int ApplicateurMiseAJourThreadTraitement::DonneTotalAffichable(qint64 octets) const {
   return int(octets >> decalageTotal);
 }
@@ -158,7 +162,10 @@ int ApplicateurMiseAJourThreadTraitement::Travaille() {
   if (!controleur->ExecuteScriptPost()) {
     return kResultatScriptEchoue;
   }
-  return dossiers->TermineCorrectement(message);
+  return dossiers->TermineCorrectement(message, [this] {
+    enPlace = true;
+    emit SignalMiseAJourEnPlace();
+  });
 }
 
 void ApplicateurMiseAJourThreadTraitement::MetsMessage(char const* texte, QString const& chemin) {
