@@ -1,5 +1,5 @@
-// The memory budget of the patch computations: requests wait until their bytes are
-// free, in the order they came, and a request larger than the budget runs alone.
+// The memory budget of the patches computed or applied at once: requests wait until their
+// bytes are free, in the order they came, and a request larger than the budget runs alone.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
