@@ -18,6 +18,14 @@ namespace {
 using LecteurFichierMiseAJour::eIssue;
 
 QByteArray const kCorps("corps de controle", 17);
+
+// The sanitizers of the checking build reserve far more address space than any limit that
+// would show a file held whole in memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAvecSanitizers = true;
+#else
+constexpr bool kAvecSanitizers = false;
+#endif
 QByteArray const kDonnees("donnees des differences");
 
 // A payload: its 4-byte length L (the control block's, unless forced), the body, the data.
@@ -98,6 +106,10 @@ std::vector<CasLecture> CasDeLecture() {
   auto const quatre = [&](QByteArray const& pos, QByteArray const& lon, QByteArray const& decalage) {
     return "POS_DONNEES=" + pos + "\nLONG_DONNEES=" + lon + "\nMD5_DONNEES=\nDECALAGE=" + decalage + "\n";
   };
+  // Lines longer than the reader's 64 KiB block and than an entry may be.
+  QByteArray const longue(100 * 1024, 'x');
+  QByteArray const blancs(100 * 1024, ' ');
+  QByteArray const debutACheval = QByteArray(64 * 1024 - 10, '#') + "__DEBUT_CONSTANTES__\n";
   return {
       {"standard", Standard(), LecteurFichierMiseAJour::kLu},
       {"apres_300_lignes_de_shell",
@@ -141,6 +153,18 @@ std::vector<CasLecture> CasDeLecture() {
                                                             13)),
                       5),
        LecteurFichierMiseAJour::kLu},
+
+      {"ouverture_a_cheval_sur_deux_blocs",
+       Assemble(debutACheval + Constantes(charge, 6) + "__FIN_CONSTANTES__\n", 6, charge),
+       LecteurFichierMiseAJour::kLu},
+      {"fin_au_bout_d_une_longue_ligne",
+       avecConstantes(quatre("0", longueur, "7") + longue + "__FIN_CONSTANTES__\nPOS_DONNEES=999\n", 7),
+       LecteurFichierMiseAJour::kLu},
+      {"entree_trop_longue_passee", avecConstantes(quatre("0", longueur, "7") + "POS_DONNEES=999" + blancs + "\n", 7),
+       LecteurFichierMiseAJour::kLu},
+      {"entree_trop_longue_comme_sans_egal",
+       avecConstantes("POS_DONNEES=0\nLONG_DONNEES=" + longueur + "\nMD5_DONNEES=\nDECALAGE=5" + blancs + "\n", 5),
+       LecteurFichierMiseAJour::kConstanteManquante},
 
       {"fichier_vide", {}, LecteurFichierMiseAJour::kConstanteManquante},
       {"sans_ouverture", Assemble(Constantes(charge, 4), 4, charge), LecteurFichierMiseAJour::kConstanteManquante},
@@ -218,6 +242,37 @@ TEST(LecteurFichierMiseAJour, LitLeFichierDuPaquetage) {
   ASSERT_EQ(LecteurFichierMiseAJour::LisFichier(fichier, blocs), LecteurFichierMiseAJour::kLu);
   EXPECT_EQ(blocs.corpsControle, kCorps);
   EXPECT_EQ(blocs.donnees, kDonnees);
+}
+
+// A disk image chosen by mistake: several GiB without a line feed end like any file without
+// its constants, read block by block. In the normal build the program runs with an address
+// space far smaller than the file; in the checking build, which no such limit can hold, the
+// same file is read without it.
+TEST(LecteurFichierMiseAJour, UnFichierDePlusieursGioSansSautDeLigneFinitSurLErreur305) {
+  constexpr qint64 kTailleImage = 5LL << 30;
+  constexpr char kLimiteEspaceAdresses[] = "--as=1073741824";
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  QString const image = dossier.filePath("image.iso");
+  {
+    QFile fichier(image);
+    // Holes only: nothing is written to the disk.
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly) && fichier.resize(kTailleImage));
+  }
+  QProcess programme;
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  environnement.insert("QT_QPA_PLATFORM", "offscreen");
+  programme.setProcessEnvironment(environnement);
+  if (kAvecSanitizers) {
+    programme.start(TARNEL_PROGRAMME, {image});
+  } else {
+    programme.start("prlimit", {kLimiteEspaceAdresses, TARNEL_PROGRAMME, image});
+  }
+  ASSERT_TRUE(programme.waitForFinished(120000));
+  QByteArray const erreurs = programme.readAllStandardError();
+  EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit) << erreurs.toStdString();
+  EXPECT_EQ(programme.exitCode(), 1) << erreurs.toStdString();
+  EXPECT_TRUE(erreurs.endsWith("Erreur 305\n")) << erreurs.toStdString();
 }
 
 }  // namespace
