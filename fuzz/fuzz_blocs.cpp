@@ -17,6 +17,9 @@ constexpr std::size_t kTailleLongueur = 4;
 // What the worker relies on in blocks that the parser accepted.
 void VerifieBlocsAcceptes(ControleurMiseAJour const& controleur, int longueurDonnees) {
   for (ControleurMiseAJour::Action const& action : controleur.actions) {
+    if (action.type < ControleurMiseAJour::Action::kAucune || action.type > ControleurMiseAJour::Action::kCreeFichier) {
+      std::abort();
+    }
     if (action.positionPatch < 0 || action.taillePatch < 0 ||
         static_cast<std::int64_t>(action.positionPatch) + action.taillePatch > longueurDonnees) {
       std::abort();

@@ -114,6 +114,12 @@ bool EstNomRelatif(std::string_view nom) {
   }
 }
 
+// Kind 0 records no change; any kind beyond the known ones is a change this program cannot
+// carry out, and an update must not report success without it.
+bool EstTypeConnu(ControleurMiseAJour::Action::eActions type) {
+  return type >= ControleurMiseAJour::Action::kAucune && type <= ControleurMiseAJour::Action::kCreeFichier;
+}
+
 bool EstDansDonnees(ControleurMiseAJour::Action const& action, int longueurDonnees) {
   return action.positionPatch >= 0 && action.taillePatch >= 0 &&
          static_cast<std::int64_t>(action.positionPatch) + action.taillePatch <= longueurDonnees;
@@ -277,7 +283,8 @@ bool ControleurMiseAJour::LisBlocs(int longueurControle, int longueurDonnees) {
     action.crcFinal = lecteur.LisEntier<std::uint32_t>();
     action.taillePatch = lecteur.LisEntier<std::int32_t>();
     action.positionPatch = lecteur.LisEntier<std::int32_t>();
-    if (!lecteur.EstValide() || !EstNomRelatif(nom) || !EstDansDonnees(action, longueurDonnees)) {
+    if (!lecteur.EstValide() || !EstTypeConnu(action.type) || !EstNomRelatif(nom) ||
+        !EstDansDonnees(action, longueurDonnees)) {
       return refuse();
     }
     action.nom = DonneTexte(nom, UniChaine::kCodageWinLatin1);
