@@ -12,6 +12,7 @@
 
 #include "LecteurFichierMiseAJour.h"
 #include "OutilsFichiersTest.h"
+#include "VerificationTest.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ using LecteurFichierMiseAJour::eIssue;
 
 QByteArray const kCorps("corps de controle", 17);
 
-// The sanitizers of the checking build reserve far more address space than any limit that
-// would show a file held whole in memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAvecSanitizers = true;
-#else
-constexpr bool kAvecSanitizers = false;
-#endif
 QByteArray const kDonnees("donnees des differences");
 
 // A payload: its 4-byte length L (the control block's, unless forced), the body, the data.
@@ -246,11 +240,11 @@ TEST(LecteurFichierMiseAJour, LitLeFichierDuPaquetage) {
 
 // A disk image chosen by mistake: several GiB without a line feed end like any file without
 // its constants, read block by block. In the normal build the program runs with an address
-// space far smaller than the file; in the checking build, which no such limit can hold, the
-// same file is read without it.
+// space far smaller than the file; in the checking build, which no such limit can hold, no
+// single allocation of the program may pass that size instead.
 TEST(LecteurFichierMiseAJour, UnFichierDePlusieursGioSansSautDeLigneFinitSurLErreur305) {
   constexpr qint64 kTailleImage = 5LL << 30;
-  constexpr char kLimiteEspaceAdresses[] = "--as=1073741824";
+  constexpr qint64 kLimiteMo = 1024;
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
   QString const image = dossier.filePath("image.iso");
@@ -262,11 +256,14 @@ TEST(LecteurFichierMiseAJour, UnFichierDePlusieursGioSansSautDeLigneFinitSurLErr
   QProcess programme;
   QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
   environnement.insert("QT_QPA_PLATFORM", "offscreen");
+  if (outils_verification::kAvecSanitizers) {
+    environnement.insert("ASAN_OPTIONS", outils_verification::OptionsAllocationBornee(kLimiteMo));
+  }
   programme.setProcessEnvironment(environnement);
-  if (kAvecSanitizers) {
+  if (outils_verification::kAvecSanitizers) {
     programme.start(TARNEL_PROGRAMME, {image});
   } else {
-    programme.start("prlimit", {kLimiteEspaceAdresses, TARNEL_PROGRAMME, image});
+    programme.start("prlimit", {"--as=" + QString::number(kLimiteMo << 20), TARNEL_PROGRAMME, image});
   }
   ASSERT_TRUE(programme.waitForFinished(120000));
   QByteArray const erreurs = programme.readAllStandardError();

@@ -20,6 +20,7 @@
 #include "OutilsTestsNoyau.h"
 #include "RoutinesGeneralesNoyauLinux.h"
 #include "ServeurXTest.h"
+#include "VerificationTest.h"
 
 namespace {
 
@@ -212,9 +213,16 @@ TEST_F(ApplicationBoutEnBoutTest, OctetRenverseMontreLAlerteDuFichierCorrompu) {
 TEST_F(ApplicationBoutEnBoutTest, LongueurBienAuDelaDuFichierRefuseeSansGrandeReservation) {
   ChangeFichier("LONG_DONNEES=", "LONG_DONNEES=2147483000\n#");
   // Nothing near the length claimed was ever reserved: the peak of the program's memory,
-  // read while its alert is up, stays far below it.
+  // read while its alert is up, stays far below it. The checking build's program reserves
+  // terabytes for its sanitizers: there, no single allocation may pass that bound instead.
+  std::optional<OutilsTestsNoyau::VariableTemporaire> bornee;
+  if (outils_verification::kAvecSanitizers) {
+    bornee.emplace("ASAN_OPTIONS", outils_verification::OptionsAllocationBornee(kPicMaximal >> 20));
+  }
   auto const pic = [](qint64 processus, QString const&) {
-    EXPECT_LT(DonneValeurFichierProcStatus("VmPeak:", QStringLiteral("/proc/%1/status").arg(processus)), kPicMaximal);
+    if (!outils_verification::kAvecSanitizers) {
+      EXPECT_LT(DonneValeurFichierProcStatus("VmPeak:", QStringLiteral("/proc/%1/status").arg(processus)), kPicMaximal);
+    }
   };
   EXPECT_EQ(LanceEnRoot({{kTitreMiseAJour, {"Return"}, "corrompu", pic}}).statut, 1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
