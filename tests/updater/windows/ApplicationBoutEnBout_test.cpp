@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 #include "OutilsApplicationTest.h"
 #include "OutilsMiseAJourExemple.h"
 #include "OutilsTestsNoyau.h"
@@ -34,6 +36,7 @@ constexpr int kMargeBouton = 44;
 constexpr std::int64_t kPicMaximal = std::int64_t(1) << 30;
 // The ordinary user that the program is started as.
 char const kUtilisateurOrdinaire[] = "65534";
+constexpr uid_t kUidOrdinaire = 65534;
 
 // Run as root inside its own mount namespace: the test's folders stand in for /opt,
 // /usr/share/applications, /usr/share/icons (with the empty hicolor theme that
@@ -97,6 +100,11 @@ class ApplicationBoutEnBoutTest : public testing::Test {
                                       QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(ordinaire.path(), ouvert));
     ASSERT_TRUE(QDir().mkpath(ordinaire.filePath("bin")));
+    // The ordinary user's runtime folder, as its session would give it: without one, Qt
+    // makes one in the machine's temporary folder.
+    ASSERT_TRUE(QDir().mkpath(ExecutionOrdinaire()));
+    ASSERT_EQ(::chown(QFile::encodeName(ExecutionOrdinaire()).constData(), kUidOrdinaire, kUidOrdinaire), 0);
+    ASSERT_TRUE(QFile::setPermissions(ExecutionOrdinaire(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(QFile::copy(TARNEL_PROGRAMME, ProgrammeOrdinaire()));
     ASSERT_TRUE(QFile::setPermissions(ProgrammeOrdinaire(), ouvert));
     CopieArbre(kExemples + "/ancien", produit);
@@ -167,10 +175,12 @@ class ApplicationBoutEnBoutTest : public testing::Test {
   // the program there, as the build folder may be closed to other users.
   Issue LanceEnUtilisateur(QStringList const& arguments, QString const& chemin, std::vector<Etape> const& etapes,
                            QString const& programme = QString()) {
-    return Lance({"setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups"},
+    return Lance({"setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups",
+                  "env", "XDG_RUNTIME_DIR=" + ExecutionOrdinaire()},
                  programme.isEmpty() ? ProgrammeOrdinaire() : programme, arguments, etapes, ordinaire.path(), chemin);
   }
   QString ProgrammeOrdinaire() const { return ordinaire.filePath("tarnel"); }
+  QString ExecutionOrdinaire() const { return ordinaire.filePath("execution"); }
 
   void ChangeFichier(QByteArray const& avant, QByteArray const& apres) {
     QByteArray contenu = LisFichier(miseAJour);
