@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "RoutinesRepertoire.h"
@@ -16,8 +17,10 @@ namespace {
 
 // Zero, the complement of F, then F: the end of a self-contained update.
 constexpr int kTailleFin = 12;
+// The control block's length, its first field.
+constexpr int kTailleLongueurBloc = 4;
 // The 4-byte length of the smallest control block and the trailer.
-constexpr int kTailleAutonomeMinimale = 4 + kTailleFin;
+constexpr int kTailleAutonomeMinimale = kTailleLongueurBloc + kTailleFin;
 constexpr int kTailleReserveEntete = 6;
 // rwxrwxr-x, in Qt's permission flags.
 constexpr int kPermissionsMiseAJour = 0x775;
@@ -211,26 +214,27 @@ bool ControleurMiseAJour::LisFormeAutonome(QIODevice& fichier, QByteArray& corps
   if (tailleFichier < kTailleFin || !fichier.seek(tailleFichier - kTailleFin)) {
     return false;
   }
-  QByteArray const fin = fichier.read(kTailleFin);
-  if (fin.size() != kTailleFin) {
+  // Read into arrays of their own size: the compiler then sees every read inside them.
+  std::array<char, kTailleFin> fin{};
+  if (fichier.read(fin.data(), kTailleFin) != kTailleFin) {
     return false;
   }
-  auto const zero = qFromLittleEndian<std::int32_t>(fin.constData());
-  auto const complement = qFromLittleEndian<std::int32_t>(fin.constData() + 4);
-  auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.constData() + 8);
+  auto const zero = qFromLittleEndian<std::int32_t>(fin.data());
+  auto const complement = qFromLittleEndian<std::int32_t>(fin.data() + 4);
+  auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.data() + 8);
   if (zero != 0 || complement != ~longueurFin || longueurFin < kTailleAutonomeMinimale || longueurFin > tailleFichier ||
       !fichier.seek(tailleFichier - longueurFin)) {
     return false;
   }
-  QByteArray const entete = fichier.read(4);
-  if (entete.size() != 4) {
+  std::array<char, kTailleLongueurBloc> entete{};
+  if (fichier.read(entete.data(), kTailleLongueurBloc) != kTailleLongueurBloc) {
     return false;
   }
-  auto const longueurBloc = qFromLittleEndian<std::int32_t>(entete.constData());
-  if (longueurBloc < 4 || static_cast<qint64>(longueurBloc) + kTailleFin > longueurFin) {
+  auto const longueurBloc = qFromLittleEndian<std::int32_t>(entete.data());
+  if (longueurBloc < kTailleLongueurBloc || static_cast<qint64>(longueurBloc) + kTailleFin > longueurFin) {
     return false;
   }
-  int const longueurCorps = longueurBloc - 4;
+  int const longueurCorps = longueurBloc - kTailleLongueurBloc;
   int const longueurBlocDonnees = longueurFin - longueurBloc - kTailleFin;
   QByteArray lu = fichier.read(longueurCorps);
   QByteArray luDonnees = fichier.read(longueurBlocDonnees);
