@@ -1,6 +1,7 @@
 // Benchmark of the generating mode on a generated pair of trees of a few thousand
 // files and a few hundred MB: scan speed, whole generation with one thread and with
-// every core, the speed-up between the two and the peak memory.
+// every core, the speed-up between the two and the peak memory; and the scan of one
+// chain of folders at two depths, whose time per folder should not grow with the depth.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,12 +12,15 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ArbresBench.h"
@@ -87,6 +91,47 @@ void BM_Scan(benchmark::State& etat) {
   etat.SetBytesProcessed(etat.iterations() * arbres.octetsNouveau);
 }
 
+// A chain of folders "d", one small file in each, made through descriptors so that no path
+// handed to the system is longer than a name.
+QString DonneChaine(int profondeur) {
+  static std::map<int, std::unique_ptr<QTemporaryDir>> chaines;
+  std::unique_ptr<QTemporaryDir>& dossier = chaines[profondeur];
+  if (!dossier) {
+    dossier = std::make_unique<QTemporaryDir>();
+    int niveau = open(QFile::encodeName(dossier->path()).constData(), O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < profondeur && niveau >= 0; ++i) {
+      int const fichier = openat(niveau, "f", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      bool const ecrit = fichier >= 0 && write(fichier, "contenu", 7) == 7;
+      int const suivant = mkdirat(niveau, "d", 0755) == 0 ? openat(niveau, "d", O_RDONLY | O_DIRECTORY) : -1;
+      close(fichier);
+      close(niveau);
+      niveau = ecrit ? suivant : -1;
+    }
+    if (niveau < 0) {
+      std::fprintf(stderr, "cannot make a chain of %d folders\n", profondeur);
+      std::exit(1);
+    }
+    close(niveau);
+  }
+  return dossier->path();
+}
+
+// Seconds of the fastest scan, by depth.
+std::map<int, double> gSecondesChaine;
+
+void BM_ScanProfondeur(benchmark::State& etat) {
+  int const profondeur = int(etat.range(0));
+  QString const chaine = DonneChaine(profondeur);
+  for (auto _ : etat) {
+    auto const debut = std::chrono::steady_clock::now();
+    delete StructureDeFichiers::CreeStructure(chaine);
+    double const secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    auto const [meilleur, premier] = gSecondesChaine.try_emplace(profondeur, secondes);
+    meilleur->second = std::min(meilleur->second, secondes);
+  }
+  etat.counters["us_par_dossier"] = gSecondesChaine[profondeur] * 1e6 / profondeur;
+}
+
 void Genere(benchmark::State& etat, QString const& description, qint64 octets) {
   int const fils = etat.range(0) == 0 ? QThread::idealThreadCount() : int(etat.range(0));
   QThreadPool::globalInstance()->setMaxThreadCount(fils);
@@ -117,6 +162,7 @@ void BM_GenerationPetitsFichiers(benchmark::State& etat) {
 }
 
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ScanProfondeur)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 // 0 stands for every core.
 BENCHMARK(BM_Generation)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_GenerationPetitsFichiers)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
@@ -133,6 +179,12 @@ int main(int argc, char** argv) {
       std::printf("%s: speed-up with %d threads over 1: %.2f\n", qPrintable(QFileInfo(description).fileName()),
                   tous->first, secondesParFils.begin()->second / tous->second);
     }
+  }
+  if (gSecondesChaine.size() == 2) {
+    auto const [court, secondesCourt] = *gSecondesChaine.begin();
+    auto const [profond, secondesProfond] = *gSecondesChaine.rbegin();
+    std::printf("scan of a chain: depth x%.2f, time x%.2f (linear growth keeps the two close)\n",
+                double(profond) / court, secondesProfond / secondesCourt);
   }
   std::printf("peak memory: %.0f MiB\n", DonnePicMemoireMio());
   benchmark::Shutdown();

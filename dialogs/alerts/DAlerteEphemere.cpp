@@ -117,7 +117,11 @@ float DAlerteEphemere::DonneOpaciteFondu(std::uint32_t duree) {
 }
 
 void DAlerteEphemere::PriseFermerDialogue() {
-  LibereSingleton();
+  // A replaced alert still hears its parent until it is deleted; the alert on screen is
+  // then another one.
+  if (singleton == this) {
+    LibereSingleton();
+  }
 }
 
 void DAlerteEphemere::Animation1() {

@@ -42,6 +42,7 @@ class DAlerteEphemere : public QWidget {
   static QString DonneTexteLibelle(UniChaine const& titre, UniChaine const& second);
 
  public slots:
+  // Ends this alert when it is still the one on screen.
   void PriseFermerDialogue();
 
  private slots:

@@ -5,10 +5,12 @@
 #include "BoiteNoire.h"
 #include "DMessageBox.h"
 #include "InstallationSilencieuse.h"
+#include "RoutinesGeneralesGuiLinuxX11.h"
 
 namespace {
 
 char const* const kTraductionQt = ":/fichiers/qt_fr.qm";
+constexpr QStringView kPlateformeX11 = u"xcb";
 constexpr int kNombreLibelles = 5;
 
 // The standard buttons, in the order in which they are added.
@@ -37,6 +39,18 @@ constexpr DDialogue::eBoutons kBoutonsLibelles[kNombreLibelles] = {
 // Never remembered: they do not answer the question.
 constexpr unsigned int kReponsesJamaisStockees =
     DDialogue::kBoutonAnnuler | DDialogue::kBoutonFermer | DDialogue::kBoutonAide;
+
+// Qt's X11 platform ends the process when it finds no display; the platform is that one
+// unless the environment names another, which Qt then tries.
+bool PlateformePeutDemarrer() {
+  QString const plateformes = qEnvironmentVariable("QT_QPA_PLATFORM");
+  for (QStringView const plateforme : QStringView(plateformes).split(u';', Qt::SkipEmptyParts)) {
+    if (plateforme.left(plateforme.indexOf(u':')) != kPlateformeX11) {
+      return true;
+    }
+  }
+  return RoutinesGeneralesGuiLinux::X11::AffichageDisponible();
+}
 
 UniChaine Cp1252(char const* texte) {
   return UniChaine(texte, UniChaine::kCodageWinLatin1);
@@ -247,6 +261,9 @@ UniChaine DDialogueAbs::DonneStyleSheet() {
 
 QApplication* DDialogueAbs::AssureApplication() {
   if (QCoreApplication::instance() == nullptr) {
+    if (!PlateformePeutDemarrer()) {
+      return nullptr;
+    }
     // Qt keeps the argument count and vector for the application's whole life.
     static int nombreArguments = 1;
     static char argumentVide[] = "";

@@ -49,7 +49,7 @@ class DDialogueAbs {
   UniChaine DonneChaineMessagePourJournalisation(int reponse) const;
   static UniChaine DonneStyleSheet();
   // The process's application object, created (with Qt's French translation) when there is
-  // none. Null when the process has a windowless one.
+  // none. Null when the process has a windowless one, or has none and no display to make one.
   static QApplication* AssureApplication();
 
  private:

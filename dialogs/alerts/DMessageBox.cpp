@@ -108,9 +108,10 @@ void DMessageBox::closeEvent(QCloseEvent* evenement) {
 }
 
 void DMessageBox::showEvent(QShowEvent* evenement) {
+  // Qt's handler gives the box its final size, wrapping a long text: it is centred after.
+  QMessageBox::showEvent(evenement);
   RoutinesFenetre::CentrageWidgetDansParentOuEcran(this, parent == nullptr);
   RoutinesFenetre::MetsFenetreEnAvantPlanEtActive(this);
-  QMessageBox::showEvent(evenement);
 }
 
 // Qt's labels are automatic text that opens links, and it makes the informative one anew

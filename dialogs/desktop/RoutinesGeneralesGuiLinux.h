@@ -28,7 +28,10 @@ enum eDemandeurRoot {
   kDemandeurKdesu = 4,
   kDemandeurKdesudo = 5,
   kDemandeurAucun = 6,  // never found: the answer when the search finds nothing
-  kDemandeurBeesu = 7
+  kDemandeurBeesu = 7,
+  // polkit's pkexec, which clears the environment: the program and each argument come after
+  // env, which hands over the display, and a fixed sh line that runs them unchanged.
+  kDemandeurPkexec = 8
 };
 
 // The desktop, from DESKTOP_SESSION, DESKTOP, KDE_SESSION_VERSION, KDE_FULL_SESSION and
@@ -39,10 +42,12 @@ eEnvironnementBureau DonneEnvironnementBureau();
 eDemandeurRoot DonneDemandeurRoot(QString& chemin);
 // Starts the program with its arguments as the superuser through the front-end, in a child
 // process that is not waited for. Answers the child's identifier, 0 when no front-end was
-// found, -1 when the child process cannot be created.
+// found, -1 when the child process cannot be created. For pkexec the child is its parent,
+// which waits for it and ends with its status.
 int ExecuteCommandeEnRoot(QString const& programme, QStringList const& arguments);
 // The same, but the current process becomes the front-end (status 1 when that fails);
-// returns only, with 0, when no front-end was found.
+// returns only, with 0, when no front-end was found. pkexec then serves the caller's
+// parent, which must still be running.
 int ReexecuteCommandeEnRoot(QString const& programme, QStringList const& arguments);
 // Starts a ready-made command line, passed unchanged as the front-end's one argument: the
 // caller quotes it. Answers as the program-and-arguments form.

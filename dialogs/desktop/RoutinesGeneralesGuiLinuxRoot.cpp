@@ -4,8 +4,12 @@
 #include <QFontDatabase>
 #include <QProcess>
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <vector>
 
@@ -28,6 +32,20 @@ Demandeur const kGnomesu{kDemandeurGnomesu, "gnomesu"};
 Demandeur const kKdesu{kDemandeurKdesu, "kdesu"};
 Demandeur const kKdesudo{kDemandeurKdesudo, "kdesudo"};
 Demandeur const kBeesu{kDemandeurBeesu, "beesu"};
+Demandeur const kPkexec{kDemandeurPkexec, "pkexec"};
+
+// What pkexec runs: env sets the display's variables that pkexec cleared, then a fixed sh
+// line runs its $0 with the rest. The program never stands right after the assignments, where
+// env would take a path holding "=" for one more.
+char const kEnv[] = "/usr/bin/env";
+char const kShell[] = "/bin/sh";
+char const kOptionLigneShell[] = "-c";
+char const kLigneExecute[] = "exec \"$0\" \"$@\"";
+char const kAffichage[] = "DISPLAY";
+char const kAutorisationX[] = "XAUTHORITY";
+// Where Xlib looks for the cookie when XAUTHORITY is not set; root's own home has none.
+char const kDossierPersonnel[] = "HOME";
+char const kAutorisationXDuDossierPersonnel[] = "/.Xauthority";
 
 // The credential drop of the front-ends that have none of their own, and of no front-end.
 char const kProgrammeOubli[] = "sudo";
@@ -44,17 +62,17 @@ constexpr int kStatutEchecLancement = 1;
 std::vector<Demandeur> OrdreDeRecherche(eEnvironnementBureau bureau) {
   switch (bureau) {
     case kBureauKde4:
-      return {kKdesudo, kKdesu, kGksu, kGksudo, kGnomesu, kGtksu, kBeesu};
+      return {kKdesudo, kKdesu, kGksu, kGksudo, kGnomesu, kGtksu, kBeesu, kPkexec};
     case kBureauGnome:
-      return {kGksudo, kGksu, kGnomesu, kGtksu, kKdesu, kKdesudo, kBeesu};
+      return {kGksudo, kGksu, kGnomesu, kGtksu, kKdesu, kKdesudo, kBeesu, kPkexec};
     case kBureauAutre:
     case kBureauAucun:
-      return {kKdesu, kKdesudo, kGksu, kGksudo, kGnomesu, kGtksu, kBeesu};
+      return {kKdesu, kKdesudo, kGksu, kGksudo, kGnomesu, kGtksu, kBeesu, kPkexec};
     case kBureauKde3:
     case kBureauUnity:
       break;
   }
-  return {};
+  return {kPkexec};
 }
 
 bool CommenceParVariable(char const* variable, char const* prefixe) {
@@ -66,7 +84,7 @@ eEnvironnementBureau DonneVersionKde() {
 }
 
 bool PrendUneSeuleLigne(eDemandeurRoot genre) {
-  return genre != kDemandeurGnomesu && genre != kDemandeurAucun;
+  return genre != kDemandeurGnomesu && genre != kDemandeurAucun && genre != kDemandeurPkexec;
 }
 
 // One element quoted for the POSIX shell: between single quotes, each quote written '\''.
@@ -77,6 +95,7 @@ QString CiteePourLeShell(QString const& element) {
 }
 
 // Makes cached superuser credentials be forgotten, and waits for it; beesu has no such step.
+// Before pkexec too, although this clears sudo's cache, not polkit's.
 void OublieLesDroits(eDemandeurRoot genre, QString const& chemin) {
   if (genre == kDemandeurBeesu) {
     return;
@@ -92,24 +111,50 @@ void OublieLesDroits(eDemandeurRoot genre, QString const& chemin) {
   }
 }
 
+QByteArrayList EnUtf8(QStringList const& textes) {
+  QByteArrayList octets;
+  for (QString const& texte : textes) {
+    octets.append(texte.toUtf8());
+  }
+  return octets;
+}
+
 // The argument vector of an exec, built whole before any fork: the child only calls exec.
 class VecteurArguments {
  public:
-  explicit VecteurArguments(QStringList const& elements) {
-    for (QString const& element : elements) {
-      octets.push_back(element.toUtf8());
-    }
+  explicit VecteurArguments(QByteArrayList const& elements) : octets(elements) {
     for (QByteArray& element : octets) {
       pointeurs.push_back(element.data());
     }
     pointeurs.push_back(nullptr);
   }
+  explicit VecteurArguments(QStringList const& elements) : VecteurArguments(EnUtf8(elements)) {}
   char* const* Donne() const { return pointeurs.data(); }
 
  private:
-  std::vector<QByteArray> octets;
+  QByteArrayList octets;
   std::vector<char*> pointeurs;
 };
+
+// pkexec's arguments up to the sh line: env with the display and its cookie, as Xlib would
+// find them here, then sh -c. The variables' bytes go over unchanged.
+QByteArrayList DebutArgumentsPkexec(QString const& chemin) {
+  QByteArrayList debut{chemin.toUtf8(), kEnv};
+  if (qEnvironmentVariableIsSet(kAffichage)) {
+    debut.append(QByteArray(kAffichage) + '=' + qgetenv(kAffichage));
+  }
+  if (qEnvironmentVariableIsSet(kAutorisationX)) {
+    debut.append(QByteArray(kAutorisationX) + '=' + qgetenv(kAutorisationX));
+  } else if (qEnvironmentVariableIsSet(kDossierPersonnel)) {
+    QByteArray const cookie = qgetenv(kDossierPersonnel) + kAutorisationXDuDossierPersonnel;
+    struct stat etat;
+    if (stat(cookie.constData(), &etat) == 0) {
+      debut.append(QByteArray(kAutorisationX) + '=' + cookie);
+    }
+  }
+  debut << kShell << kOptionLigneShell;
+  return debut;
+}
 
 // The front-end's argument vector: one shell-quoted command line, or the program and its
 // arguments one by one.
@@ -117,6 +162,9 @@ VecteurArguments ArgumentsDuDemandeur(eDemandeurRoot genre, QString const& chemi
                                       QStringList const& arguments) {
   QStringList commande{programme};
   commande += arguments;
+  if (genre == kDemandeurPkexec) {
+    return VecteurArguments(DebutArgumentsPkexec(chemin) + QByteArrayList{kLigneExecute} + EnUtf8(commande));
+  }
   if (!PrendUneSeuleLigne(genre)) {
     return VecteurArguments(QStringList{chemin} + commande);
   }
@@ -127,19 +175,41 @@ VecteurArguments ArgumentsDuDemandeur(eDemandeurRoot genre, QString const& chemi
   return VecteurArguments({chemin, citee.join(QLatin1Char(' '))});
 }
 
-// Starts the argument vector in a child that is not waited for: its identifier, or -1.
-int LanceEnfant(VecteurArguments const& vecteur) {
-  pid_t const enfant = fork();
-  if (enfant == 0) {
-    execv(vecteur.Donne()[0], vecteur.Donne());
-    _exit(kStatutEchecLancement);
-  }
-  return enfant < 0 ? -1 : static_cast<int>(enfant);
-}
-
 [[noreturn]] void DevientProgramme(VecteurArguments const& vecteur) {
   execv(vecteur.Donne()[0], vecteur.Donne());
   _exit(kStatutEchecLancement);
+}
+
+// Runs the argument vector in a new process and waits for it: the status it ends with, or
+// the launch failure's. Called in a forked child, so only async-signal-safe calls.
+[[noreturn]] void LanceEtAttends(VecteurArguments const& vecteur) {
+  pid_t const lance = fork();
+  if (lance == 0) {
+    DevientProgramme(vecteur);
+  }
+  int statut = 0;
+  pid_t fini = -1;
+  if (lance > 0) {
+    do {
+      fini = waitpid(lance, &statut, 0);
+    } while (fini < 0 && errno == EINTR);
+  }
+  _exit(fini == lance && WIFEXITED(statut) ? WEXITSTATUS(statut) : kStatutEchecLancement);
+}
+
+// Starts the argument vector in a child that is not waited for: its identifier, or -1.
+// pkexec serves only a caller that is still there (its parent, whose session polkit asks
+// for the agent), and the caller ends at once: the child stays as pkexec's parent until
+// pkexec and the program it becomes have ended.
+int LanceEnfant(eDemandeurRoot genre, VecteurArguments const& vecteur) {
+  pid_t const enfant = fork();
+  if (enfant == 0) {
+    if (genre == kDemandeurPkexec) {
+      LanceEtAttends(vecteur);
+    }
+    DevientProgramme(vecteur);
+  }
+  return enfant < 0 ? -1 : static_cast<int>(enfant);
 }
 
 }  // namespace
@@ -186,7 +256,7 @@ int ExecuteCommandeEnRoot(QString const& programme, QStringList const& arguments
   if (chemin.isEmpty()) {
     return 0;
   }
-  return LanceEnfant(ArgumentsDuDemandeur(genre, chemin, programme, arguments));
+  return LanceEnfant(genre, ArgumentsDuDemandeur(genre, chemin, programme, arguments));
 }
 
 int ReexecuteCommandeEnRoot(QString const& programme, QStringList const& arguments) {
@@ -206,7 +276,9 @@ int ExecuteCommandeEnRoot(char const* ligneCommande) {
     return 0;
   }
   OublieLesDroits(genre, chemin);
-  return LanceEnfant(VecteurArguments({chemin, QString::fromUtf8(ligneCommande)}));
+  QByteArrayList const debut =
+      genre == kDemandeurPkexec ? DebutArgumentsPkexec(chemin) : QByteArrayList{chemin.toUtf8()};
+  return LanceEnfant(genre, VecteurArguments(debut + QByteArrayList{ligneCommande}));
 }
 
 bool ExecuteDansUneConsoleGraphique(char const* ligneCommande, bool attendre) {

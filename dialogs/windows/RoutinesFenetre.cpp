@@ -13,10 +13,6 @@ namespace {
 // The same lift as the screen placement, taken on the parent's height.
 constexpr double kFacteurElevation = -0.21428571428571427;
 
-bool EstSurX11() {
-  return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
 }  // namespace
 
 void CentrageWidgetDansParentOuEcran(QWidget* fenetre, bool eleve) {
@@ -30,7 +26,9 @@ void CentrageWidgetDansParentOuEcran(QWidget* fenetre, bool eleve) {
   }
   QPoint origine = parent->mapToGlobal(QPoint(0, 0));
   QRect cadre = parent->frameGeometry();
-  QSize taille = fenetre->sizeHint();
+  // The size that the widget takes from its hint, within its minimum and maximum: Qt's message
+  // box fixes its own size to its text, away from its hint.
+  QSize taille = fenetre->sizeHint().expandedTo(fenetre->minimumSize()).boundedTo(fenetre->maximumSize());
   int x = origine.x() + cadre.width() / 2 - taille.width() / 2;
   int y = origine.y() + cadre.height() / 2 - taille.height() / 2;
   if (eleve) {
@@ -52,11 +50,12 @@ void MetsFenetreEnAvantPlanEtActive(QWidget* fenetre) {
 }
 
 void MetsFenetreEnAvantPlanEtActive(unsigned long fenetre) {
-  // Elsewhere than on xcb a window identifier is no X11 window.
-  if (fenetre == 0 || !EstSurX11()) {
-    return;
+  // The X11 helper itself leaves the server alone when a Qt GUI application runs on another
+  // platform than xcb, where a window identifier is no X11 window; without any application
+  // the identifier is an X11 one.
+  if (fenetre != 0) {
+    RoutinesGeneralesGuiLinux::X11::SouleveFenetre(fenetre, true);
   }
-  RoutinesGeneralesGuiLinux::X11::SouleveFenetre(fenetre, true);
 }
 
 void MetsFenetreEnAvantPlan(QWidget* fenetre) {

@@ -15,7 +15,8 @@ void CentrageWidgetDansParentOuEcran(QWidget* fenetre, bool eleve);
 // Shows, raises and activates the widget, then raises its X11 window and gives it the
 // focus. A null widget: nothing.
 void MetsFenetreEnAvantPlanEtActive(QWidget* fenetre);
-// Raises the X11 window and gives it the focus; 0, or another platform than xcb: nothing.
+// Raises the X11 window and gives it the focus, also in a process without a Qt application;
+// 0, or a Qt GUI application on another platform than xcb: nothing.
 void MetsFenetreEnAvantPlanEtActive(unsigned long fenetre);
 // A minimised widget is shown normal again, then raised.
 void MetsFenetreEnAvantPlan(QWidget* fenetre);

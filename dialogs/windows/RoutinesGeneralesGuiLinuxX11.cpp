@@ -170,6 +170,10 @@ int TrouvePidSur(Display* display, unsigned long fenetre) {
 
 }  // namespace
 
+bool AffichageDisponible() {
+  return Connexion().display != nullptr;
+}
+
 bool TrouvePremiereFenetreAvecNom(char const* nom, unsigned long& fenetre) {
   Connexion connexion;
   if (connexion.display == nullptr || nom == nullptr) {

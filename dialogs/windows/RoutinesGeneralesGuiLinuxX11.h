@@ -27,6 +27,8 @@ struct InfoFenetre {
 // is asked of any X server and the routines answer as without display. An X protocol error
 // is recorded and ignored; it never ends the process.
 
+// True when the display accepts a connection.
+bool AffichageDisponible();
 // True when a window whose WM_NAME begins with the name, or whose _NET_WM_NAME is exactly
 // the name, lies under the root; the first found (topmost first, depth first) is stored.
 bool TrouvePremiereFenetreAvecNom(char const* nom, unsigned long& fenetre);

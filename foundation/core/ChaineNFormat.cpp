@@ -103,10 +103,10 @@ ChaineN::ChaineN(unsigned long long valeur, unsigned long base, unsigned long la
 
 ChaineN::ChaineN(double valeur, unsigned long decimales) {
   bool const negatif = valeur < 0;
-  double const magnitude = std::fabs(valeur);
+  // NaN counts as 0, its fraction too, and a magnitude beyond 64 bits as the largest one.
+  double const magnitude = std::isnan(valeur) ? 0.0 : std::fabs(valeur);
   constexpr double kDeuxPuissance64 = 18446744073709551616.0;
-  // NaN counts as 0 and a magnitude beyond 64 bits as the largest one.
-  double const entiere = std::isnan(magnitude) ? 0.0 : std::floor(magnitude);
+  double const entiere = std::floor(magnitude);
   std::uint64_t const partieEntiere =
       entiere >= kDeuxPuissance64 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(entiere);
   if (negatif) {

@@ -3,9 +3,12 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <list>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -13,9 +16,46 @@ constexpr char kFinDeLigne[] = "\r\n";
 constexpr char kTabulation[] = "\t";
 constexpr int kLignesPageDeBlanc = 20;
 
+// The earlier content is read in steps of this many bytes.
+constexpr qsizetype kTailleLecture = 65536;
+
 QByteArray EnUtf8(UniChaine const& texte) {
   // Up to the first zero byte, as the text's C form ends there.
   return QByteArray(texte.PreteCString(UniChaine::kCodageUTF8));
+}
+
+// The whole file, read from its start whatever the descriptor's offset.
+bool LisDepuisLeDebut(int descripteur, QByteArray& contenu) {
+  contenu.clear();
+  for (;;) {
+    qsizetype const deja = contenu.size();
+    contenu.resize(deja + kTailleLecture);
+    ssize_t const lus = ::pread(descripteur, contenu.data() + deja, kTailleLecture, deja);
+    if (lus < 0 && errno == EINTR) {
+      contenu.resize(deja);
+      continue;
+    }
+    contenu.resize(deja + std::max<ssize_t>(lus, 0));
+    if (lus <= 0) {
+      return lus == 0;
+    }
+  }
+}
+
+// Every byte, from the file's start; false at the first write that fails.
+bool EcrisDepuisLeDebut(int descripteur, QByteArray const& contenu) {
+  qsizetype ecrits = 0;
+  while (ecrits < contenu.size()) {
+    ssize_t const n = ::pwrite(descripteur, contenu.constData() + ecrits, contenu.size() - ecrits, ecrits);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return false;
+    }
+    ecrits += n;
+  }
+  return true;
 }
 
 }  // namespace
@@ -134,31 +174,30 @@ bool Journal::AjouteEntreeEtFiltre(bool filtrer, UniChaine const& texte, bool ho
 }
 
 bool Journal::AjouteEntreeAuDebut(UniChaine const& texte) {
-  if (!DonneEstActif() || !fichier) {
+  if (!DonneEstActif() || !fichier || !fichier->flush()) {
     return false;
   }
-  QFile ancien(nomFichier);
-  if (!fichier->flush() || !ancien.open(QIODevice::ReadOnly)) {
+  // Rewritten in place, so that the log stays the same file: its owner, mode and links, and
+  // what other handles append to it. The log's own descriptor appends wherever it writes, so
+  // the text goes through a second one, opened on the same file.
+  int const descripteur = fichier->handle();
+  QByteArray ancien;
+  if (!LisDepuisLeDebut(descripteur, ancien)) {
     return false;
   }
-  QByteArray const contenu = ancien.readAll();
-  if (ancien.error() != QFileDevice::NoError) {
+  QByteArray const chemin = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(descripteur);
+  int const ecriture = ::open(chemin.constData(), O_WRONLY | O_CLOEXEC);
+  if (ecriture < 0) {
     return false;
   }
-  ancien.close();
-  // Written beside and put in place whole, so a failed write keeps the earlier content;
-  // the log then reopens its name, or later entries would go to the replaced file.
-  QSaveFile nouveau(nomFichier);
-  if (!nouveau.open(QIODevice::WriteOnly)) {
-    return false;
+  // The file only grows: the earlier content moves up by the text's length. A write cut
+  // short puts the earlier content back as it was.
+  bool const ecrit = EcrisDepuisLeDebut(ecriture, EnUtf8(texte) + ancien);
+  if (!ecrit && EcrisDepuisLeDebut(ecriture, ancien)) {
+    static_cast<void>(::ftruncate(ecriture, ancien.size()));
   }
-  nouveau.write(EnUtf8(texte));
-  nouveau.write(contenu);
-  bool const remplace = nouveau.commit();
-  if (remplace) {
-    Ouvre();
-  }
-  return remplace;
+  ::close(ecriture);
+  return ecrit;
 }
 
 UniChaine Journal::AjouteBuffer(UniChaine const& texte, UniChaine const& separateur, bool, bool) {

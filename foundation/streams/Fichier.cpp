@@ -2,7 +2,10 @@
 
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -18,6 +21,8 @@ constexpr unsigned long kPasLectureMax = 2147483647;
 constexpr unsigned int kEssaisSuppression = 3;
 constexpr int kOctetLF = 0x0A;
 constexpr int kOctetCR = 0x0D;
+constexpr char16_t kUniteLF = 0x000A;
+constexpr char16_t kUniteCR = 0x000D;
 constexpr unsigned char kBOMUTF8[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char kBOMUTF16BE[] = {0xFE, 0xFF};
 constexpr unsigned char kBOMUTF16LE[] = {0xFF, 0xFE};
@@ -31,6 +36,12 @@ long DonneLongueur(std::uint64_t position) {
     return -1;
   }
   return static_cast<long>(longueur);
+}
+
+// Whether the path names a file of that type (S_IFDIR, S_IFREG), links followed.
+bool EstDuType(char const* chemin, mode_t type) {
+  struct stat statut {};
+  return ::stat(chemin, &statut) == 0 && (statut.st_mode & S_IFMT) == type;
 }
 
 template <std::size_t n>
@@ -73,6 +84,7 @@ void Fichier::Ouvre(UniChemin const& nouveauChemin, int nouveauMode, ChaineN::eC
 void Fichier::Init(bool sansBOM, bool adopte) {
   // A Fichier opened again closes its earlier stream instead of losing it.
   Ferme();
+  ordreMarqueUTF16.reset();
   flux = std::make_unique<std::fstream>();
   std::ios::openmode ouverture = std::ios::binary;
   if (mode & kLecture) {
@@ -83,7 +95,14 @@ void Fichier::Init(bool sansBOM, bool adopte) {
     flux->setstate(std::ios::failbit);
     return;
   }
-  flux->open(chemin.PreteCString(UniChaine::kCodageUTF8), ouverture);
+  char const* const octetsChemin = chemin.PreteCString(UniChaine::kCodageUTF8);
+  flux->open(octetsChemin, ouverture);
+  // A folder opens for reading like a file, then reads as a file without end.
+  if (flux->is_open() && EstDuType(octetsChemin, S_IFDIR)) {
+    flux->close();
+    flux->setstate(std::ios::failbit);
+    return;
+  }
   if (flux->good() && mode == kLecture && !sansBOM) {
     LisBOM(adopte);
   }
@@ -108,11 +127,13 @@ void Fichier::LisBOM(bool adopte) {
     suite = 2;
     codage = UniChaine::kCodageUTF16;
     codageN = ChaineN::kCodageUTF16BE;
+    ordreMarqueUTF16 = std::endian::big;
   } else if (CommencePar(debut, lus, kBOMUTF16LE) && !(lus == 4 && debut[2] == 0 && debut[3] == 0)) {
     // FF FE 00 00 marks UTF-32; FF FE alone, UTF-16 whatever its first unit.
     suite = 2;
     codage = UniChaine::kCodageUTF16;
     codageN = ChaineN::kCodageUTF16LE;
+    ordreMarqueUTF16 = std::endian::little;
   }
   flux->seekg(suite);
   if (adopte) {
@@ -242,14 +263,69 @@ bool Fichier::LisOctetsLigne() {
     ligne.Mets(static_cast<unsigned char>(octet));
     octet = flux->get();
   }
-  // Two zero bytes: the terminator of every coding, UTF-16 included.
-  ligne.Mets(static_cast<unsigned char>(0));
-  ligne.Mets(static_cast<unsigned char>(0));
+  TermineLigne();
   return true;
 }
 
+bool Fichier::LisUnite(std::endian ordre, char16_t& unite) {
+  int const premier = flux->get();
+  int const second = flux->get();
+  if (!flux->good()) {
+    return false;
+  }
+  unite = ordre == std::endian::big ? static_cast<char16_t>(premier << 8 | second)
+                                    : static_cast<char16_t>(second << 8 | premier);
+  return true;
+}
+
+bool Fichier::LisUnitesLigne(std::endian ordreFichier, std::endian ordreLigne) {
+  ligne.Vide();
+  if (!EstEnBonEtat()) {
+    return false;
+  }
+  char16_t unite = 0;
+  // An odd last byte is no unit: the file ends before it.
+  if (!LisUnite(ordreFichier, unite)) {
+    return false;
+  }
+  do {
+    if (unite == kUniteLF) {
+      break;
+    }
+    if (unite == kUniteCR) {
+      // The unit after a CR is put back unless it is LF; one byte was taken to see it.
+      int const premier = flux->get();
+      int const second = flux->peek();
+      bool const lf = flux->good() && (ordreFichier == std::endian::big ? premier == 0 && second == kOctetLF
+                                                                        : premier == kOctetLF && second == 0);
+      if (lf) {
+        flux->get();
+      } else if (premier != std::char_traits<char>::eof()) {
+        flux->unget();
+      }
+      break;
+    }
+    unsigned char const fort = static_cast<unsigned char>(unite >> 8);
+    unsigned char const faible = static_cast<unsigned char>(unite & 0xFF);
+    ligne.Mets(ordreLigne == std::endian::big ? fort : faible);
+    ligne.Mets(ordreLigne == std::endian::big ? faible : fort);
+  } while (LisUnite(ordreFichier, unite));
+  TermineLigne();
+  return true;
+}
+
+void Fichier::TermineLigne() {
+  // Two zero bytes: the terminator of every coding, UTF-16 included.
+  ligne.Mets(static_cast<unsigned char>(0));
+  ligne.Mets(static_cast<unsigned char>(0));
+}
+
 bool Fichier::DonneLigne(UniChaine& texte) {
-  if (!LisOctetsLigne()) {
+  // UniChaine's UTF-16 is in host order; the file's, the order its mark gave.
+  bool const lue = codageUniChaine == UniChaine::kCodageUTF16
+                       ? LisUnitesLigne(ordreMarqueUTF16.value_or(std::endian::native), std::endian::native)
+                       : LisOctetsLigne();
+  if (!lue) {
     return false;
   }
   texte.Mets(ligne.PreteOctets(), codageUniChaine, -1);
@@ -257,7 +333,14 @@ bool Fichier::DonneLigne(UniChaine& texte) {
 }
 
 bool Fichier::DonneLigne(ChaineN& texte) {
-  if (!LisOctetsLigne()) {
+  bool lue = false;
+  if (codageChaineN == ChaineN::kCodageUTF16LE || codageChaineN == ChaineN::kCodageUTF16BE) {
+    std::endian const ordre = codageChaineN == ChaineN::kCodageUTF16BE ? std::endian::big : std::endian::little;
+    lue = LisUnitesLigne(ordre, ordre);
+  } else {
+    lue = LisOctetsLigne();
+  }
+  if (!lue) {
     return false;
   }
   texte.Mets(ligne.PreteOctets(), codageChaineN);
@@ -307,9 +390,18 @@ bool Fichier::Ecris(char const* octets, long n) {
   return !flux->fail();
 }
 
+bool Fichier::EstFichierOrdinaire() const {
+  return flux && flux->is_open() && EstDuType(chemin.PreteCString(UniChaine::kCodageUTF8), S_IFREG);
+}
+
 std::unique_ptr<char[]> Fichier::DonneToutLeFichier(long* taille) {
+  // A device or a pipe gives no end, or one that it does not hold.
+  if (!EstFichierOrdinaire()) {
+    *taille = -1;
+    return nullptr;
+  }
   // Reading to the end sets the stream's flags; an open file can still be read whole.
-  if (flux && flux->is_open() && !flux->bad()) {
+  if (!flux->bad()) {
     flux->clear();
   }
   PositionneALaFin();
@@ -325,15 +417,22 @@ std::unique_ptr<char[]> Fichier::DonneToutLeFichier(long* taille) {
 }
 
 std::unique_ptr<char[]> Fichier::DonneToutLeTexte(long* lu) {
-  if (flux && flux->is_open() && !flux->bad()) {
-    flux->clear();
+  // A file whose size cannot be read, or that is no regular file, gives the empty text.
+  long taille = 0;
+  bool const ordinaire = EstFichierOrdinaire();
+  if (ordinaire) {
+    if (!flux->bad()) {
+      flux->clear();
+    }
+    PositionneALaFin();
+    taille = std::max(DonneLongueur(DonnePosition()), 0L);
   }
-  PositionneALaFin();
-  // A file whose size cannot be read gives the empty text.
-  long const taille = std::max(DonneLongueur(DonnePosition()), 0L);
   auto contenu = std::make_unique<char[]>(static_cast<std::size_t>(taille) + 1);
-  PositionneAuDebut();
-  auto const nombre = Donne(static_cast<unsigned long>(taille), reinterpret_cast<unsigned char*>(contenu.get()));
+  unsigned long nombre = 0;
+  if (ordinaire) {
+    PositionneAuDebut();
+    nombre = Donne(static_cast<unsigned long>(taille), reinterpret_cast<unsigned char*>(contenu.get()));
+  }
   contenu[nombre] = 0;
   if (lu) {
     *lu = static_cast<long>(nombre);

@@ -2,9 +2,11 @@
 // for its texts, byte-order marks, lines, whole contents, and static tests on paths.
 #pragma once
 
+#include <bit>
 #include <fstream>
 #include <iomanip>
 #include <memory>
+#include <optional>
 
 #include "ChaineN.h"
 #include "Flux.h"
@@ -48,7 +50,9 @@ class Fichier : public FluxEntree, public FluxSortie {
   void Positionne(unsigned long position) override;
   void PositionneALaFin() override;
 
-  // A line ends at LF, CR or CR LF, whatever the coding; false at the end of the file.
+  // A line ends at LF, CR or CR LF: bytes of those values, or in the UTF-16 codings units of
+  // them, read in the coding's byte order (UniChaine's: the order its mark gave, else the
+  // host's); false at the end of the file.
   bool DonneLigne(UniChaine& ligne);
   bool DonneLigne(ChaineN& ligne);
   // Into the caller's buffer of n bytes; a longer line comes in pieces.
@@ -59,9 +63,10 @@ class Fichier : public FluxEntree, public FluxSortie {
   // Writes without testing the state first; false when the stream failed.
   bool Ecris(char const* octets, long n);
 
-  // The whole contents; null with a negative size when the file gives none.
+  // The whole contents; null with a negative size when the file gives none or is no regular file.
   std::unique_ptr<char[]> DonneToutLeFichier(long* taille);
-  // The whole contents followed by a zero byte, always a readable block.
+  // The whole contents followed by a zero byte, always a readable block; empty for anything but
+  // a regular file.
   std::unique_ptr<char[]> DonneToutLeTexte(long* lu);
 
   Fichier& operator<<(UniChaine const& texte);
@@ -82,6 +87,12 @@ class Fichier : public FluxEntree, public FluxSortie {
   void LisBOM(bool adopte);
   // The next line's bytes, followed by two zero bytes, in the line buffer.
   bool LisOctetsLigne();
+  // The same by 16-bit units read in the file's order and kept in the line's.
+  bool LisUnitesLigne(std::endian ordreFichier, std::endian ordreLigne);
+  bool LisUnite(std::endian ordre, char16_t& unite);
+  void TermineLigne();
+  // An open stream on what the path names as a regular file.
+  bool EstFichierOrdinaire() const;
   void EcrisTexte(char const* octets, bool deuxOctets);
 
   std::unique_ptr<std::fstream> flux;
@@ -89,6 +100,8 @@ class Fichier : public FluxEntree, public FluxSortie {
   int mode = 0;
   UniChaine::eCodage codageUniChaine = UniChaine::kCodageUTF8;
   ChaineN::eCodage codageChaineN = ChaineN::kCodageDefautPlateforme;
+  // The byte order of the UTF-16 mark that opening skipped, if any.
+  std::optional<std::endian> ordreMarqueUTF16;
   TamponMemoire ligne{kCapaciteLigne};
 
   static constexpr unsigned long kCapaciteLigne = 256;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <new>
 
 #include "Fichier.h"
 #include "UniChemin.h"
@@ -10,8 +12,23 @@
 namespace ulx {
 
 namespace {
+
 // Positioning beyond the storage grows it by this factor of the position.
 constexpr double kFacteurPositionnement = 1.3;
+// The largest storage that the capacity, an allocation and the growth's unsigned long can all
+// express.
+constexpr std::uint64_t kCapaciteMax = std::min({std::uint64_t{std::numeric_limits<std::int64_t>::max()},
+                                                 std::uint64_t{std::numeric_limits<std::size_t>::max()},
+                                                 std::uint64_t{std::numeric_limits<unsigned long>::max()}});
+
+// The end of n bytes from the position; beyond any storage, a failed allocation.
+std::uint64_t DonneFin(std::uint64_t position, std::uint64_t n) {
+  if (n > kCapaciteMax || position > kCapaciteMax - n) {
+    throw std::bad_alloc();
+  }
+  return position + n;
+}
+
 }  // namespace
 
 TamponMemoire::TamponMemoire(unsigned long capacite)
@@ -116,8 +133,9 @@ unsigned char* TamponMemoire::PreteDonneesBrutes() const {
 }
 
 unsigned long TamponMemoire::Mets(unsigned char octet) {
-  if (position + 1 >= static_cast<std::uint64_t>(capacite)) {
-    Agrandir(CapaciteAuDela(position + 1));
+  std::uint64_t const fin = DonneFin(position, 1);
+  if (fin >= static_cast<std::uint64_t>(capacite)) {
+    Agrandir(CapaciteAuDela(fin));
   }
   octets[position++] = octet;
   taille = position;
@@ -129,7 +147,7 @@ unsigned long TamponMemoire::Mets(unsigned char const* source, unsigned long n) 
 }
 
 unsigned long TamponMemoire::Mets(char const* source, unsigned long n) {
-  std::uint64_t const fin = position + n;
+  std::uint64_t const fin = DonneFin(position, n);
   if (fin >= static_cast<std::uint64_t>(capacite)) {
     // The source may be this buffer's own bytes, which growing frees.
     auto const adresse = reinterpret_cast<std::uintptr_t>(source);
@@ -154,9 +172,13 @@ void TamponMemoire::MetsTaille(unsigned long nouvelleTaille) {
 
 void TamponMemoire::MetsPosition(unsigned long nouvellePosition) {
   if (nouvellePosition >= static_cast<std::uint64_t>(capacite)) {
-    auto const agrandie = static_cast<std::uint64_t>(std::floor(nouvellePosition * kFacteurPositionnement));
+    double const agrandie = std::floor(nouvellePosition * kFacteurPositionnement);
+    // Compared before the conversion, which would be undefined beyond 64 bits.
+    if (!(agrandie < static_cast<double>(kCapaciteMax))) {
+      throw std::bad_alloc();
+    }
     // Small positions would not grow at all; the storage must reach beyond the position.
-    Agrandir(std::max<std::uint64_t>(agrandie, std::uint64_t{nouvellePosition} + 1));
+    Agrandir(static_cast<unsigned long>(std::max(static_cast<std::uint64_t>(agrandie), DonneFin(nouvellePosition, 1))));
   }
   position = nouvellePosition;
 }
@@ -166,7 +188,8 @@ void TamponMemoire::Agrandir(unsigned long nouvelleCapacite) {
 }
 
 void TamponMemoire::Agrandir() {
-  Agrandir(capacite > 0 ? 2 * static_cast<unsigned long>(capacite) : 1);
+  auto const actuelle = static_cast<std::uint64_t>(capacite);
+  Agrandir(capacite > 0 ? static_cast<unsigned long>(DonneFin(actuelle, actuelle)) : 1);
 }
 
 void TamponMemoire::Reserve(long n) {
@@ -179,12 +202,15 @@ std::uint64_t TamponMemoire::CapaciteAuDela(std::uint64_t fin) const {
   // Doubling never leaves 0: an empty storage starts from one byte.
   std::uint64_t nouvelle = std::max<std::int64_t>(capacite, 1);
   while (nouvelle <= fin) {
-    nouvelle *= 2;
+    nouvelle = DonneFin(nouvelle, nouvelle);
   }
   return nouvelle;
 }
 
 void TamponMemoire::AgrandirStockage(std::uint64_t nouvelleCapacite) const {
+  if (nouvelleCapacite > kCapaciteMax) {
+    throw std::bad_alloc();
+  }
   auto* const nouveaux = new unsigned char[nouvelleCapacite];
   if (capacite > 0) {
     std::memcpy(nouveaux, octets, static_cast<std::size_t>(std::min<std::uint64_t>(capacite, nouvelleCapacite)));

@@ -3,10 +3,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSettings>
 #include <QtConcurrent>
 
 #include <fcntl.h>
@@ -16,6 +14,7 @@
 #include <iostream>
 #include <limits>
 
+#include "DescriptionGeneration.h"
 #include "EtapesDifference.h"
 #include "RapportGeneration.h"
 
@@ -25,39 +24,8 @@ GenerateurMiseAJour* GenerateurMiseAJour::instance = nullptr;
 
 namespace {
 
-QString const kCleRepertoireSource = QStringLiteral("Source/Repertoire");
-QString const kCleRepertoireDestination = QStringLiteral("Destination/Repertoire");
-QString const kCleExclusionSource = QStringLiteral("Source/Exclusion");
-QString const kCleExclusionDestination = QStringLiteral("Destination/Exclusion");
-QString const kCleVersionSource = QStringLiteral("Source/Version");
-QString const kCleVersionDestination = QStringLiteral("Destination/Version");
-QString const kCleDescription = QStringLiteral("MAJ/Description");
-QString const kCleDonnees = QStringLiteral("MAJ/Donnees");
-QString const kCleControle = QStringLiteral("MAJ/Controle");
-QString const kCleScriptPre = QStringLiteral("Scripts/Pre");
-QString const kCleScriptPost = QStringLiteral("Scripts/Post");
 // The work folder is the user's alone: the patches must not be read or swapped there.
 constexpr mode_t kModeDossierTravail = 0700;
-
-QString LisTexte(QSettings const& description, QString const& cle) {
-  return description.value(cle, QString()).toString();
-}
-
-QStringList LisExclusions(QSettings const& description, QString const& cle) {
-  return LisTexte(description, cle).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-}
-
-UniChaine LisCheminScript(QSettings const& description, QString const& cle) {
-  QString const chemin = LisTexte(description, cle);
-  return !chemin.isEmpty() && QFile::exists(chemin) ? UniChaine(chemin) : UniChaine();
-}
-
-// The control block ends a script at its first NUL and would read the rest as records, an
-// update that the applier refuses as corrupted.
-bool ContientOctetNul(UniChaine const& script) {
-  QFile fichier(script);
-  return !script.EstVide() && fichier.open(QIODevice::ReadOnly) && fichier.readAll().contains('\0');
-}
 
 }  // namespace
 
@@ -73,52 +41,32 @@ GenerateurMiseAJour* GenerateurMiseAJour::Instance() {
 }
 
 GenerateurMiseAJour::GenerateurMiseAJour(QString const& fichierDescription, QObject* parent) : QObject(parent) {
-  QSettings const description(fichierDescription, QSettings::IniFormat);
-  repertoireSource = LisTexte(description, kCleRepertoireSource);
-  repertoireDestination = LisTexte(description, kCleRepertoireDestination);
-  QStringList const exclusionsSource = LisExclusions(description, kCleExclusionSource);
-  QStringList const exclusionsDestination = LisExclusions(description, kCleExclusionDestination);
-
-  if (!QFileInfo::exists(repertoireSource)) {
-    qCritical().nospace() << "Dossier source introuvable : " << repertoireSource;
+  DescriptionGeneration description;
+  if (!description.Lis(fichierDescription)) {
     enEchec = true;
     return;
   }
-  if (!QFileInfo::exists(repertoireDestination)) {
-    qCritical().nospace() << "Dossier destination introuvable : " << repertoireDestination;
-    enEchec = true;
-    return;
-  }
-
   // Relative paths are cut from the entries' paths by the length of the root: taken
   // canonical, a root given relative or with a final "/" cuts them right, and the folder
   // scanned is the one just found ("x/lien/../y" cleaned as text would name another).
-  repertoireSource = QFileInfo(repertoireSource).canonicalFilePath();
-  repertoireDestination = QFileInfo(repertoireDestination).canonicalFilePath();
+  repertoireSource = QFileInfo(description.repertoireSource).canonicalFilePath();
+  repertoireDestination = QFileInfo(description.repertoireDestination).canonicalFilePath();
 
   ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
-  QString const versionDestination = LisTexte(description, kCleVersionDestination);
-  QString const versionSource = LisTexte(description, kCleVersionSource);
-  controleur->versionSource = versionSource;
-  controleur->versionDestination = versionDestination;
-  controleur->description = LisTexte(description, kCleDescription);
-  controleur->cheminDonnees = LisTexte(description, kCleDonnees);
-  controleur->cheminControle = LisTexte(description, kCleControle);
-  controleur->scriptPre = LisCheminScript(description, kCleScriptPre);
-  controleur->scriptPost = LisCheminScript(description, kCleScriptPost);
-  for (UniChaine const* script : {&controleur->scriptPre, &controleur->scriptPost}) {
-    if (ContientOctetNul(*script)) {
-      qCritical().nospace() << "Script contenant un octet nul : " << QString(*script);
-      enEchec = true;
-      return;
-    }
-  }
+  controleur->versionSource = description.versionSource;
+  controleur->versionDestination = description.versionDestination;
+  controleur->description = description.description;
+  controleur->cheminDonnees = description.cheminDonnees;
+  controleur->cheminControle = description.cheminControle;
+  controleur->scriptPre = description.scriptPre;
+  controleur->scriptPost = description.scriptPost;
 
   paireRacine = StructureDeFichiers::CreePaireDeRepertoires(repertoireSource, repertoireDestination);
   paires = StructureDeFichiers::DonnePairesAplaties(*paireRacine);
-  AppliqueExclusions(paires, repertoireSource, exclusionsSource, repertoireDestination, exclusionsDestination);
+  AppliqueExclusions(description.exclusionsSource, description.exclusionsDestination);
   QtConcurrent::blockingFilter(paires, FiltreFichiersNonModifies);
-  enEchec = !ContientNomsTransportables() || !PrepareDossierTravail(versionSource, versionDestination);
+  enEchec = !ContientNomsTransportables() ||
+            !PrepareDossierTravail(description.versionSource, description.versionDestination);
 }
 
 bool GenerateurMiseAJour::ContientNomsTransportables() const {
@@ -167,25 +115,24 @@ bool GenerateurMiseAJour::PrepareDossierTravail(QString const& versionSource, QS
   return true;
 }
 
-void GenerateurMiseAJour::AppliqueExclusions(QList<PaireDeFichiers const*>& paires, QString const& racineSource,
-                                             QStringList const& exclusionsSource, QString const& racineDestination,
+void GenerateurMiseAJour::AppliqueExclusions(QStringList const& exclusionsSource,
                                              QStringList const& exclusionsDestination) {
   for (PaireDeFichiers const*& paire : paires) {
     PaireDeFichiers* remplacement = nullptr;
     if (paire->source != nullptr &&
-        exclusionsSource.contains(QString(StructureDeFichiers::DonneCheminRelatif(*paire->source, racineSource)))) {
+        exclusionsSource.contains(QString(StructureDeFichiers::DonneCheminRelatif(*paire->source, repertoireSource)))) {
       remplacement = new PaireDeFichiers(nullptr, paire->destination);
     }
     if (paire->destination != nullptr && exclusionsDestination.contains(QString(StructureDeFichiers::DonneCheminRelatif(
-                                             *paire->destination, racineDestination)))) {
+                                             *paire->destination, repertoireDestination)))) {
       if (remplacement == nullptr) {
         remplacement = new PaireDeFichiers(paire->source, nullptr);
       } else {
         remplacement->destination = nullptr;
       }
     }
-    // The replacement shares its entries with the pair it replaces; neither is ever freed.
     if (remplacement != nullptr) {
+      remplacements.append(remplacement);
       paire = remplacement;
     }
   }

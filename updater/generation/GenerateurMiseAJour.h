@@ -42,9 +42,7 @@ class GenerateurMiseAJour : public QObject {
   bool ContientNomsTransportables() const;
   // Puts replacement pairs, at the same places, for the pairs whose source or
   // destination entry the lists exclude by relative path.
-  static void AppliqueExclusions(QList<StructureDeFichiers::PaireDeFichiers const*>& paires,
-                                 QString const& racineSource, QStringList const& exclusionsSource,
-                                 QString const& racineDestination, QStringList const& exclusionsDestination);
+  void AppliqueExclusions(QStringList const& exclusionsSource, QStringList const& exclusionsDestination);
 
   static GenerateurMiseAJour* instance;
 
@@ -52,9 +50,12 @@ class GenerateurMiseAJour : public QObject {
   QString repertoireDestination;
   StructureDeFichiers::PaireDeRepertoires* paireRacine = nullptr;
   QList<StructureDeFichiers::PaireDeFichiers const*> paires;
+  // The pairs made by the exclusions, kept to the end like the trees, also those that the
+  // filter drops. They share their entries with the pairs they replace: neither is freed.
+  QList<StructureDeFichiers::PaireDeFichiers const*> remplacements;
   QFuture<ControleurMiseAJour::Action> future;
   QFutureWatcher<ControleurMiseAJour::Action> observateur;
-  // A root folder is missing, a script or a name cannot travel, or the work folder cannot
-  // be made: nothing is written, and the run ends with status 1.
+  // The description cannot serve, a name cannot travel, or the work folder cannot be
+  // made: nothing is written, and the run ends with status 1.
   bool enEchec = false;
 };

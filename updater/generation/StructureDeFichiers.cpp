@@ -1,88 +1,10 @@
 #include "StructureDeFichiers.h"
 
-#include <QDebug>
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QStringList>
-
-#include "ArreteGenerationEnEchec.h"
-#include "Crc32Quenor.h"
-#include "RoutinesRepertoire.h"
 
 namespace StructureDeFichiers {
 
 namespace {
-
-// Sizes are signed 32-bit values in the control block.
-constexpr qint64 kTailleMaximale = Q_INT64_C(0x80000000);
-
-UniChaine DonneCheminDossier(QString const& chemin) {
-  UniChaine resultat(chemin);
-  RoutinesRepertoire::AjouteBackslashFinRepertoire(resultat);
-  return resultat;
-}
-
-Fichier* CreeFichier(QFileInfo const& info, UniChaine const& dossier) {
-  if (info.size() >= kTailleMaximale) {
-    ArreteGenerationEnEchec("Fichier trop volumineux (2 Gio ou plus) : ", info.filePath());
-  }
-  auto* fichier = new Fichier;
-  fichier->dossier = dossier;
-  fichier->nom = info.fileName();
-  fichier->taille = static_cast<std::uint32_t>(info.size());
-  fichier->permissions = static_cast<std::uint16_t>(info.permissions().toInt());
-  fichier->crc = static_cast<std::uint32_t>(crc32(0, UniChaine(info.filePath())));
-  return fichier;
-}
-
-// Entries are placed by their path in the tree as walked, so that the entries below
-// a followed link keep the link's place. ancetres holds the canonical paths of the
-// folders being walked, the root first. A link to a folder of the tree itself is not
-// followed: its contents are already scanned where they really are, and following it
-// would record every change twice, an update that cannot be applied.
-bool EstDansArbre(QString const& canonique, QString const& racine) {
-  return canonique == racine || canonique.startsWith(racine + QLatin1Char('/'));
-}
-
-Repertoire* Scanne(QString const& chemin, QStringList& ancetres) {
-  QFileInfo const info(chemin);
-  if (!info.isDir()) {
-    return nullptr;
-  }
-  QString const canonique = info.canonicalFilePath();
-  if (ancetres.contains(canonique)) {
-    return nullptr;
-  }
-  auto* repertoire = new Repertoire;
-  QString const absolu = QDir::cleanPath(info.absoluteFilePath());
-  UniChaine const dossier = DonneCheminDossier(absolu);
-  QFileInfo const infoAbsolue(absolu);
-  if (!infoAbsolue.fileName().isEmpty()) {
-    repertoire->dossier = DonneCheminDossier(infoAbsolue.path());
-    repertoire->nom = DonneCheminDossier(infoAbsolue.fileName());
-  }
-
-  ancetres.append(canonique);
-  QStringList const noms = QDir(chemin).entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                                                  QDir::Name | QDir::DirsFirst);
-  for (QString const& nom : noms) {
-    QString const enfant = QDir::cleanPath(chemin + QLatin1Char('/') + nom);
-    QFileInfo const infoEnfant(enfant);
-    if (infoEnfant.isDir()) {
-      if (infoEnfant.isSymLink() && EstDansArbre(infoEnfant.canonicalFilePath(), ancetres.first())) {
-        continue;
-      }
-      if (Repertoire* sousRepertoire = Scanne(enfant, ancetres)) {
-        repertoire->enfants.append(sousRepertoire);
-      }
-    } else if (infoEnfant.isFile() && !infoEnfant.isSymLink()) {
-      repertoire->enfants.append(CreeFichier(infoEnfant, dossier));
-    }
-  }
-  ancetres.removeLast();
-  return repertoire;
-}
 
 // The first child of each name, folders and files apart.
 struct IndexEnfants {
@@ -144,11 +66,6 @@ PaireDeRepertoires::~PaireDeRepertoires() {
 
 bool EstRepertoire(Fichier const* entree) {
   return dynamic_cast<Repertoire const*>(entree) != nullptr;
-}
-
-Repertoire* CreeStructure(UniChaine const& chemin) {
-  QStringList ancetres;
-  return Scanne(chemin, ancetres);
 }
 
 PaireDeRepertoires* CreePaireDeRepertoires(Repertoire const* source, Repertoire const* destination) {

@@ -67,7 +67,11 @@ class PaireDeRepertoires : public PaireDeFichiers {
 bool EstRepertoire(Fichier const* entree);
 
 // The tree at the folder path, owned by the caller, or null when no folder is there.
-// A file of 2 GiB or more ends the process with status 1 after a message naming it.
+// Entries are placed by their path as walked, so that the entries below a followed link
+// keep the link's place. A folder that cannot be listed or entered, a regular file that
+// cannot be read whole or of 2 GiB or more, and a name that is not UTF-8 end the process
+// with status 1 after a message naming them; other kinds of entries, links to files and
+// links to folders of the tree itself are left out.
 Repertoire* CreeStructure(UniChaine const& chemin);
 
 // The pairing of two folders (either may be null); the result owns both.

@@ -3,17 +3,22 @@
 //
 // AfficheAlerte [--application | --application-sans-fenetre] [--type N] [--message M]
 //   [--explication E] [--titre T] [--boutons B --defaut D --echappement E]
-//   [--stockage FICHIER.ini --guid G]
+//   [--stockage FICHIER.ini --guid G] [--parent X,Y,LARGEUR,HAUTEUR]
 // Without --application the alert run makes the application object itself; with
 // --boutons the eleven-argument form is used, else the two-argument one; with --stockage
-// the do-not-show-again store of that file answers. Types 5 and 7 keep the event loop
+// the do-not-show-again store of that file answers; with --parent the alert's parent is a
+// window titled "Fenêtre de Calvoria" of that geometry, shown first. Types 5 and 7 keep the event loop
 // running until the transient alert has ended, or for ever for the busy dialog.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMap>
+#include <QRect>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +30,27 @@
 
 namespace {
 
+constexpr int kDelaiParentMs = 10000;
+
 int LisNombre(QString const& texte) {
   return static_cast<int>(std::strtol(texte.toLatin1().constData(), nullptr, 0));
+}
+
+// The parent window, shown and framed by the window manager before the alert is raised, so
+// that the alert is centred on its final frame.
+std::unique_ptr<QWidget> CreeParent(QString const& geometrie) {
+  QStringList const valeurs = geometrie.split(',');
+  auto parent = std::make_unique<QWidget>();
+  parent->setWindowTitle(QString::fromUtf8("Fenêtre de Calvoria"));
+  parent->setGeometry(QRect(LisNombre(valeurs.value(0)), LisNombre(valeurs.value(1)), LisNombre(valeurs.value(2)),
+                            LisNombre(valeurs.value(3))));
+  parent->show();
+  QDeadlineTimer delai(kDelaiParentMs);
+  while ((!parent->windowHandle()->isExposed() || parent->frameGeometry() == parent->geometry()) &&
+         !delai.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return parent;
 }
 
 }  // namespace
@@ -48,8 +72,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<QCoreApplication> application;
   if (sansFenetre) {
     application = std::make_unique<QCoreApplication>(argc, argv);
-  } else if (avecApplication) {
+  } else if (avecApplication || options.contains("--parent")) {
     application = std::make_unique<QApplication>(argc, argv);
+  }
+  std::unique_ptr<QWidget> parent;
+  if (options.contains("--parent")) {
+    parent = CreeParent(options.value("--parent"));
   }
 
   DAlerteInfo info(static_cast<DAlerteInfo::eTypeDialogue>(LisNombre(options.value("--type", "2"))),
@@ -58,18 +86,18 @@ int main(int argc, char** argv) {
   if (options.contains("--stockage")) {
     StockageReponse::Initialise(DDialogue::kStockeurNePlusMAviser, options.value("--stockage"), QSettings::IniFormat);
     reponse =
-        DAlerteRappel(nullptr, info, DDialogue::kStockeurNePlusMAviser, options.value("--guid"),
+        DAlerteRappel(parent.get(), info, DDialogue::kStockeurNePlusMAviser, options.value("--guid"),
                       LisNombre(options.value("--boutons", "1")),
                       static_cast<DDialogue::eBoutons>(LisNombre(options.value("--defaut", "1"))),
                       static_cast<DDialogue::eBoutons>(LisNombre(options.value("--echappement", "1"))), kUniChaineNulle,
                       kUniChaineNulle, kUniChaineNulle, kUniChaineNulle, kUniChaineNulle, nullptr);
   } else if (options.contains("--boutons")) {
-    reponse = DAlerte(nullptr, info, LisNombre(options.value("--boutons")),
+    reponse = DAlerte(parent.get(), info, LisNombre(options.value("--boutons")),
                       static_cast<DDialogue::eBoutons>(LisNombre(options.value("--defaut", "0"))),
                       static_cast<DDialogue::eBoutons>(LisNombre(options.value("--echappement", "0"))), kUniChaineNulle,
                       kUniChaineNulle, kUniChaineNulle, kUniChaineNulle, kUniChaineNulle, nullptr);
   } else {
-    reponse = DAlerte(nullptr, info);
+    reponse = DAlerte(parent.get(), info);
   }
   std::printf("reponse=%d\n", reponse);
   std::fflush(stdout);

@@ -4,9 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMargins>
 #include <QProcess>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 #include <string>
@@ -196,4 +199,154 @@ TEST_F(AlertePilotee, SansFenetreOuDejaRepondu) {
   Lance({"--stockage", fichier, "--guid", "{G-1}", "--type", "1", "--message", "Encore ?", "--boutons", "0x280",
          "--defaut", "0x80", "--echappement", "0x200"});
   EXPECT_EQ(Reponse(), QString("reponse=128"));
+}
+
+namespace {
+
+// Where a window really stands on the X server: its own rectangle in root coordinates, and
+// the frame that the window manager put around it.
+struct Place {
+  QRect fenetre;
+  QMargins cadre;
+  bool operator==(Place const&) const = default;
+};
+
+Place LisPlace(Display* display, Window fenetre) {
+  Place place;
+  XWindowAttributes attributs{};
+  Window enfant = 0;
+  int x = 0;
+  int y = 0;
+  if (XGetWindowAttributes(display, fenetre, &attributs) == 0 ||
+      !XTranslateCoordinates(display, fenetre, DefaultRootWindow(display), 0, 0, &x, &y, &enfant)) {
+    return place;
+  }
+  place.fenetre = QRect(x, y, attributs.width, attributs.height);
+  Atom type = 0;
+  int format = 0;
+  unsigned long nombre = 0;
+  unsigned long reste = 0;
+  unsigned char* donnees = nullptr;
+  if (XGetWindowProperty(display, fenetre, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                         &type, &format, &nombre, &reste, &donnees) == Success &&
+      nombre == 4 && format == 32) {
+    auto const* bords = reinterpret_cast<long const*>(donnees);
+    place.cadre = QMargins(static_cast<int>(bords[0]), static_cast<int>(bords[2]), static_cast<int>(bords[1]),
+                           static_cast<int>(bords[3]));
+  }
+  if (donnees != nullptr) {
+    XFree(donnees);
+  }
+  return place;
+}
+
+// The place once it has stopped changing.
+Place AttendsPlaceStable(Display* display, Window fenetre) {
+  Place avant = LisPlace(display, fenetre);
+  QDeadlineTimer delai(kDelaiMs);
+  for (;;) {
+    QThread::msleep(200);
+    Place const apres = LisPlace(display, fenetre);
+    if (apres == avant || delai.hasExpired()) {
+      return apres;
+    }
+    avant = apres;
+  }
+}
+
+}  // namespace
+
+// A message box lands where the placement rule puts a box of its final size, Qt having sized
+// it for its text: on the screen, centred horizontally at the raised height; on its parent,
+// centred on the parent's frame.
+TEST_F(AlertePilotee, LaBoiteEstCentreeALaTailleFinale) {
+  constexpr int kTolerance = 3;
+  constexpr double kElevation = -0.21428571428571427;
+  QRect const ecran(0, 0, 1024, 768);
+  QString const longue = QString::fromUtf8(
+      "Vous n'avez pas indiqué l'emplacement du fichier. Veuillez indiquer l'emplacement de l'exécutable de "
+      "Calvoria.\n\nEmplacement Suggéré: /opt/Quenor/Calvoria8/Programmes64/Calvoria8");
+  QString const courte = QString::fromUtf8("La mise à jour est terminée.");
+  QRect const geometrieParent(150, 120, 700, 450);
+  struct Cas {
+    char const* nom;
+    QString message;
+    bool avecParent;
+  };
+  Cas const cas[] = {
+      {"longue-sans-parent", longue, false},
+      {"courte-sans-parent", courte, false},
+      {"longue-sur-parent", longue, true},
+      {"courte-sur-parent", courte, true},
+  };
+  std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(serveur.DonneAffichage().toLocal8Bit().constData()),
+                                                      XCloseDisplay);
+  ASSERT_NE(display, nullptr);
+  for (Cas const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    QStringList arguments = {"--type", "4", "--titre", "Alerte Calvoria", "--message", c.message};
+    if (c.avecParent) {
+      arguments << "--parent"
+                << QString("%1,%2,%3,%4")
+                       .arg(geometrieParent.x())
+                       .arg(geometrieParent.y())
+                       .arg(geometrieParent.width())
+                       .arg(geometrieParent.height());
+    }
+    Lance(arguments);
+    unsigned long const boite = AttendsAlerte("^Alerte Calvoria$");
+    ASSERT_NE(boite, 0u);
+    Place const place = AttendsPlaceStable(display.get(), boite);
+    QRect const r = place.fenetre;
+    QPoint attendu;
+    if (c.avecParent) {
+      unsigned long const fenetreParent = serveur.AttendsFenetre("tre de Calvoria$");
+      ASSERT_NE(fenetreParent, 0u);
+      Place const parent = LisPlace(display.get(), fenetreParent);
+      QRect const cadreParent = parent.fenetre.marginsAdded(parent.cadre);
+      attendu = QPoint(parent.fenetre.x() + cadreParent.width() / 2 - r.width() / 2,
+                       parent.fenetre.y() + cadreParent.height() / 2 - r.height() / 2);
+    } else {
+      attendu =
+          QPoint(ecran.left() + ecran.width() / 2 - r.width() / 2,
+                 static_cast<int>(ecran.top() + ecran.height() / 2 - r.height() / 2 + ecran.height() * kElevation));
+    }
+    std::string const mesures = QString("box %1,%2 %3x%4, frame %5 %6 %7 %8, expected %9,%10")
+                                    .arg(r.x())
+                                    .arg(r.y())
+                                    .arg(r.width())
+                                    .arg(r.height())
+                                    .arg(place.cadre.left())
+                                    .arg(place.cadre.top())
+                                    .arg(place.cadre.right())
+                                    .arg(place.cadre.bottom())
+                                    .arg(attendu.x())
+                                    .arg(attendu.y())
+                                    .toStdString();
+    EXPECT_LE(std::abs(r.x() - attendu.x()), kTolerance) << mesures;
+    EXPECT_LE(std::abs(r.y() - attendu.y()), kTolerance) << mesures;
+    if (c.message == longue) {
+      Capture(serveur, QString("alerte-%1.png").arg(c.nom));
+    }
+    ASSERT_TRUE(serveur.Tape({"Return"}));
+    EXPECT_EQ(Reponse(), QString("reponse=1"));
+  }
+}
+
+// Without an application object and without a display, an alert of any kind shows nothing
+// and answers 0; the process goes on to its end.
+TEST(AlerteSansAffichage, RepondZeroSansFinirLeProcessus) {
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  for (char const* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    environnement.remove(variable);
+  }
+  for (char const* type : {"2", "5", "7"}) {
+    QProcess aide;
+    aide.setProcessEnvironment(environnement);
+    aide.start(TARNEL_AIDE_ALERTE, {"--type", type, "--message", "Rien ne s'affiche"});
+    ASSERT_TRUE(aide.waitForFinished(kDelaiMs)) << type;
+    EXPECT_EQ(aide.exitStatus(), QProcess::NormalExit) << type << aide.readAllStandardError().toStdString();
+    EXPECT_EQ(aide.exitCode(), 0) << type;
+    EXPECT_EQ(QString::fromUtf8(aide.readAllStandardOutput()).trimmed(), QString("reponse=0")) << type;
+  }
 }

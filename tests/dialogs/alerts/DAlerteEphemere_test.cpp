@@ -132,3 +132,29 @@ TEST(DAlerteEphemere, FermeeParSonParent) {
     }
   }
 }
+
+// A replaced alert lives on until the event loop deletes it: its parent's signal meanwhile
+// closes it, not the alert that replaced it.
+TEST(DAlerteEphemere, LAncienParentNeFermePasLaNouvelle) {
+  ParentAvecSignal ancienParent;
+  ParentAvecSignal nouveauParent;
+  for (QWidget* parent : {static_cast<QWidget*>(&ancienParent), static_cast<QWidget*>(&nouveauParent)}) {
+    parent->show();
+  }
+  DAlerteInfo const premiere(DAlerteInfo::kDialogueAlerteFugitive, U("Première"), UniChaine(), UniChaine());
+  DAlerteInfo const seconde(DAlerteInfo::kDialogueAlerteFugitive, U("Seconde"), UniChaine(), UniChaine());
+  for (QWidget* parentSeconde : {static_cast<QWidget*>(&nouveauParent), static_cast<QWidget*>(nullptr)}) {
+    DAlerteEphemere::Affiche(&ancienParent, premiere, QPixmap());
+    QPointer<DAlerteEphemere> ancienne(DAlerteEphemere::DonneSingleton());
+    DAlerteEphemere::Affiche(parentSeconde, seconde, QPixmap());
+    QPointer<DAlerteEphemere> nouvelle(DAlerteEphemere::DonneSingleton());
+    ASSERT_FALSE(ancienne.isNull());
+    emit ancienParent.SignalFermerDialogue();
+    EXPECT_EQ(DAlerteEphemere::DonneSingleton(), nouvelle.data()) << (parentSeconde != nullptr);
+    QTRY_VERIFY(ancienne.isNull());
+    ASSERT_FALSE(nouvelle.isNull());
+    EXPECT_TRUE(nouvelle->isVisible());
+    DAlerteEphemere::LibereSingleton();
+    QTRY_VERIFY(nouvelle.isNull());
+  }
+}

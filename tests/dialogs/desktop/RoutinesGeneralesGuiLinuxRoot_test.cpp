@@ -1,16 +1,21 @@
 // Tests of the desktop detection and of running a command as the superuser: the desktop
 // from the environment, the front-end search order, the credential drop and the command
-// line that stub front-ends on a private search path receive.
+// line that stub front-ends on a private search path receive, and what a program started
+// through a stub pkexec that clears the environment as pkexec does receives.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/wait.h>
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "OutilsTestsNoyau.h"
@@ -49,6 +54,13 @@ struct CasBureau {
   eEnvironnementBureau attendu;
 };
 
+// A case shows as its name in the test's listings.
+template <typename Cas>
+void PrintTo(Cas const& cas, std::ostream* sortie) requires requires {
+  cas.nom;
+}
+{ *sortie << cas.nom; }
+
 class EnvironnementBureauTest : public testing::TestWithParam<CasBureau> {};
 
 TEST_P(EnvironnementBureauTest, DetecteLeBureau) {
@@ -84,10 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
 // A private search path holding stub front-ends and a stub sudo. Each stub appends one
 // record to the journal: its name, then its arguments, each on its own line; the
 // one-argument front-ends also record the words that a shell makes of that argument.
+// Beside them stand only the tools that the search and the stubs use, so that the
+// machine's own front-ends stay out of sight.
 class DemandeursFactices {
  public:
-  DemandeursFactices() : chemin("PATH", (dossier.path() + "/bin:/usr/bin:/bin").toLocal8Bit()) {
+  DemandeursFactices() : chemin("PATH", (dossier.filePath("bin") + ":" + dossier.filePath("outils")).toLocal8Bit()) {
     QDir().mkpath(dossier.filePath("bin"));
+    QDir().mkpath(dossier.filePath("outils"));
+    for (QString const outil : {"which", "sleep"}) {
+      QFile::link(QStandardPaths::findExecutable(outil, {"/usr/bin", "/bin"}), dossier.filePath("outils/" + outil));
+    }
     Ajoute("sudo");
   }
 
@@ -110,6 +128,27 @@ class DemandeursFactices {
     fichier.write("#!/chemin/absent/sh\n");
   }
   QString Chemin(QString const& nom) const { return dossier.filePath("bin/" + nom); }
+
+  // A stub pkexec: it records its parent and its arguments, then, as pkexec does once the
+  // user is authorised, runs them with an empty environment.
+  void AjoutePkexec() {
+    OutilsTestsNoyau::EcrisScript(
+        dossier.filePath("bin"), "pkexec",
+        "printf '%s\\0' \"$PPID\" \"$@\" > " + JournalPkexec().toUtf8() + "\nexec /usr/bin/env -i \"$@\"\n");
+  }
+  QString JournalPkexec() const { return dossier.filePath("pkexec"); }
+
+  // The program run as root: it records its arguments and the display's two variables. Its
+  // path holds blanks and an "=".
+  QString AjouteProgramme() {
+    QDir().mkpath(dossier.filePath("a=b"));
+    return OutilsTestsNoyau::EcrisScript(dossier.filePath("a=b"), "mon programme",
+                                         "printf '%s\\0' \"$0\" \"$@\" \"${DISPLAY-" + QByteArray(kAbsente) +
+                                             "}\" \"${XAUTHORITY-" + kAbsente + "}\" > " + JournalProgramme().toUtf8() +
+                                             "\n");
+  }
+  QString JournalProgramme() const { return dossier.filePath("programme"); }
+  static constexpr char kAbsente[] = "<absente>";
 
   QTemporaryDir dossier;
 
@@ -176,10 +215,72 @@ INSTANTIATE_TEST_SUITE_P(
                      {"beesu"},
                      kDemandeurBeesu,
                      "beesu"},
-        CasRecherche{"kde3_sans_recherche", {{"KDE_FULL_SESSION", "true"}}, kTous, kDemandeurAucun, nullptr},
-        CasRecherche{"unity_sans_recherche", {{"DESKTOP_SESSION", "unity"}}, kTous, kDemandeurAucun, nullptr},
+        CasRecherche{"kde3_ignore_les_autres", {{"KDE_FULL_SESSION", "true"}}, kTous, kDemandeurAucun, nullptr},
+        CasRecherche{"unity_ignore_les_autres", {{"DESKTOP_SESSION", "unity"}}, kTous, kDemandeurAucun, nullptr},
+        CasRecherche{
+            "gnome_beesu_avant_pkexec", {{"DESKTOP_SESSION", "gnome"}}, {"pkexec", "beesu"}, kDemandeurBeesu, "beesu"},
         CasRecherche{"rien_d_installe", {}, {}, kDemandeurAucun, nullptr}),
     [](testing::TestParamInfo<CasRecherche> const& info) { return std::string(info.param.nom); });
+
+struct CasOrdre {
+  char const* nom;
+  std::vector<std::pair<char const*, char const*>> bureau;
+  std::vector<std::pair<char const*, eDemandeurRoot>> ordre;
+};
+
+class OrdreRechercheTest : public testing::TestWithParam<CasOrdre> {};
+
+// Every front-end installed, then the one found taken away, again and again: each desktop
+// finds them in its order, and no other.
+TEST_P(OrdreRechercheTest, TrouveChaqueDemandeurDansLOrdreDuBureau) {
+  Bureau const bureau(GetParam().bureau);
+  DemandeursFactices demandeurs;
+  for (char const* nom : {"gksudo", "gksu", "gtksu", "gnomesu", "kdesu", "kdesudo", "beesu", "pkexec"}) {
+    demandeurs.Ajoute(nom);
+  }
+  for (auto const& [nom, genre] : GetParam().ordre) {
+    QString chemin;
+    EXPECT_EQ(DonneDemandeurRoot(chemin), genre) << nom;
+    EXPECT_EQ(chemin, demandeurs.Chemin(nom));
+    ASSERT_TRUE(QFile::remove(demandeurs.Chemin(nom)));
+  }
+  QString chemin = QStringLiteral("inchangé");
+  EXPECT_EQ(DonneDemandeurRoot(chemin), kDemandeurAucun);
+  EXPECT_EQ(chemin, QStringLiteral("inchangé"));
+}
+
+std::vector<std::pair<char const*, eDemandeurRoot>> const kOrdreAutreBureau{
+    {"kdesu", kDemandeurKdesu},   {"kdesudo", kDemandeurKdesudo}, {"gksu", kDemandeurGksu},
+    {"gksudo", kDemandeurGksudo}, {"gnomesu", kDemandeurGnomesu}, {"gtksu", kDemandeurGtksu},
+    {"beesu", kDemandeurBeesu},   {"pkexec", kDemandeurPkexec}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Bureaux, OrdreRechercheTest,
+    testing::Values(CasOrdre{"kde4",
+                             {{"DESKTOP_SESSION", "kde"}, {"KDE_SESSION_VERSION", "4"}},
+                             {{"kdesudo", kDemandeurKdesudo},
+                              {"kdesu", kDemandeurKdesu},
+                              {"gksu", kDemandeurGksu},
+                              {"gksudo", kDemandeurGksudo},
+                              {"gnomesu", kDemandeurGnomesu},
+                              {"gtksu", kDemandeurGtksu},
+                              {"beesu", kDemandeurBeesu},
+                              {"pkexec", kDemandeurPkexec}}},
+                    CasOrdre{"gnome",
+                             {{"DESKTOP_SESSION", "gnome"}},
+                             {{"gksudo", kDemandeurGksudo},
+                              {"gksu", kDemandeurGksu},
+                              {"gnomesu", kDemandeurGnomesu},
+                              {"gtksu", kDemandeurGtksu},
+                              {"kdesu", kDemandeurKdesu},
+                              {"kdesudo", kDemandeurKdesudo},
+                              {"beesu", kDemandeurBeesu},
+                              {"pkexec", kDemandeurPkexec}}},
+                    CasOrdre{"autre", {{"DESKTOP_SESSION", "default"}, {"DESKTOP", "xfce"}}, kOrdreAutreBureau},
+                    CasOrdre{"aucun", {}, kOrdreAutreBureau},
+                    CasOrdre{"kde3", {{"KDE_FULL_SESSION", "true"}}, {{"pkexec", kDemandeurPkexec}}},
+                    CasOrdre{"unity", {{"DESKTOP_SESSION", "unity"}}, {{"pkexec", kDemandeurPkexec}}}),
+    [](testing::TestParamInfo<CasOrdre> const& info) { return std::string(info.param.nom); });
 
 // Texts that a shell would split, expand or run unless each is quoted whole.
 QStringList const kArgumentsHostiles{
@@ -245,6 +346,144 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     [](testing::TestParamInfo<CasLancement> const& info) { return std::string(info.param.nom); });
 
+// The fields of a record whose fields each end with a NUL.
+QByteArrayList Champs(QByteArray enregistrement) {
+  EXPECT_TRUE(enregistrement.endsWith('\0'));
+  enregistrement.chop(1);
+  return enregistrement.split('\0');
+}
+
+QByteArrayList EnUtf8(QStringList const& textes) {
+  QByteArrayList octets;
+  for (QString const& texte : textes) {
+    octets.append(texte.toUtf8());
+  }
+  return octets;
+}
+
+// The hostile texts, and some that a program or env would take for options.
+QStringList const kArgumentsPkexec =
+    kArgumentsHostiles + QStringList{QStringLiteral("-g"), QStringLiteral("--help"), QStringLiteral("-c")};
+
+// The display's variables as the caller has them, and the cookie in its home folder.
+struct CasPkexec {
+  char const* nom;
+  char const* affichage;     // nullptr: DISPLAY not set
+  char const* autorisation;  // nullptr: XAUTHORITY not set
+  bool cookieDansLaMaison;
+  // XAUTHORITY handed over: nullptr for none, kMaison for the home folder's cookie.
+  char const* autorisationPassee;
+};
+
+char const kMaison[] = "maison";
+
+class ArgumentsPkexecTest : public testing::TestWithParam<CasPkexec> {};
+
+TEST_P(ArgumentsPkexecTest, PasseLAffichageEtLaCommandeIntacte) {
+  CasPkexec const& cas = GetParam();
+  Bureau const bureau({});
+  DemandeursFactices demandeurs;
+  demandeurs.AjoutePkexec();
+  QString const programme = demandeurs.AjouteProgramme();
+  QString const maison = demandeurs.dossier.filePath("maison");
+  ASSERT_TRUE(QDir().mkpath(maison));
+  if (cas.cookieDansLaMaison) {
+    EcrisFichier(maison + "/.Xauthority", "biscuit");
+  }
+  auto const valeur = [](char const* texte) { return texte ? std::optional(QByteArray(texte)) : std::nullopt; };
+  VariableTemporaire const dossierPersonnel("HOME", maison.toUtf8());
+  VariableTemporaire const affichage("DISPLAY", valeur(cas.affichage));
+  VariableTemporaire const autorisation("XAUTHORITY", valeur(cas.autorisation));
+
+  int const enfant = ExecuteCommandeEnRoot(programme, kArgumentsPkexec);
+  ASSERT_GT(enfant, 0);
+  int statut = -1;
+  ASSERT_EQ(waitpid(enfant, &statut, 0), enfant);
+  EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0);
+
+  EXPECT_EQ(LisFichier(demandeurs.Journal()), Enregistrement({"== sudo", "-k", "-- mots", "-k"}));
+  QByteArray const passee =
+      cas.autorisationPassee == kMaison ? (maison + "/.Xauthority").toUtf8() : QByteArray(cas.autorisationPassee);
+  // pkexec's parent is the child answered, which waited for it.
+  QByteArrayList attendu{QByteArray::number(enfant), "/usr/bin/env"};
+  if (cas.affichage) {
+    attendu.append(QByteArray("DISPLAY=") + cas.affichage);
+  }
+  if (cas.autorisationPassee) {
+    attendu.append("XAUTHORITY=" + passee);
+  }
+  attendu += QByteArrayList{"/bin/sh", "-c", "exec \"$0\" \"$@\"", programme.toUtf8()} + EnUtf8(kArgumentsPkexec);
+  EXPECT_EQ(Champs(LisFichier(demandeurs.JournalPkexec())), attendu);
+  QByteArray const absente(DemandeursFactices::kAbsente);
+  QByteArrayList const variables{cas.affichage ? QByteArray(cas.affichage) : absente,
+                                 cas.autorisationPassee ? passee : absente};
+  EXPECT_EQ(Champs(LisFichier(demandeurs.JournalProgramme())),
+            QByteArrayList{programme.toUtf8()} + EnUtf8(kArgumentsPkexec) + variables);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, ArgumentsPkexecTest,
+                         testing::Values(CasPkexec{"sans_affichage_ni_cookie", nullptr, nullptr, false, nullptr},
+                                         CasPkexec{"affichage_sans_cookie", ":7", nullptr, false, nullptr},
+                                         CasPkexec{"cookie_de_la_maison", ":7", nullptr, true, kMaison},
+                                         CasPkexec{"cookie_nomme_avant_celui_de_la_maison", ":7.0",
+                                                   "/var/a=b/mon cookie $(id)", true, "/var/a=b/mon cookie $(id)"},
+                                         CasPkexec{"cookie_nomme_sans_affichage", nullptr, "/var/cookie", false,
+                                                   "/var/cookie"},
+                                         CasPkexec{"cookie_nomme_vide_garde_son_sens", ":7", "", true, ""}),
+                         [](testing::TestParamInfo<CasPkexec> const& info) { return std::string(info.param.nom); });
+
+TEST(RoutinesGeneralesGuiLinux, LigneToutePreteParPkexec) {
+  Bureau const bureau({});
+  DemandeursFactices demandeurs;
+  demandeurs.AjoutePkexec();
+  QString const programme = demandeurs.AjouteProgramme();
+  VariableTemporaire const affichage("DISPLAY", QByteArray(":7"));
+  VariableTemporaire const autorisation("XAUTHORITY", std::nullopt);
+  VariableTemporaire const dossierPersonnel("HOME", std::nullopt);
+  QByteArray const ligne = "'" + programme.toUtf8() + "' 'déjà cité' \"$DISPLAY\"";
+  int const enfant = ExecuteCommandeEnRoot(ligne.constData());
+  ASSERT_GT(enfant, 0);
+  ASSERT_EQ(waitpid(enfant, nullptr, 0), enfant);
+  EXPECT_EQ(Champs(LisFichier(demandeurs.JournalPkexec())),
+            (QByteArrayList{QByteArray::number(enfant), "/usr/bin/env", "DISPLAY=:7", "/bin/sh", "-c", ligne}));
+  EXPECT_EQ(Champs(LisFichier(demandeurs.JournalProgramme())),
+            (QByteArrayList{programme.toUtf8(), "déjà cité", ":7", ":7", DemandeursFactices::kAbsente}));
+}
+
+// How the helper ends when no front-end was found.
+constexpr int kStatutAideSansDemandeur = 2;
+
+// In place: the process that asks becomes pkexec, with the same arguments.
+TEST(RoutinesGeneralesGuiLinux, ReexecutionDevientPkexec) {
+  Bureau const bureau({});
+  DemandeursFactices demandeurs;
+  VariableTemporaire const affichage("DISPLAY", std::nullopt);
+  VariableTemporaire const autorisation("XAUTHORITY", std::nullopt);
+  VariableTemporaire const dossierPersonnel("HOME", std::nullopt);
+  QProcess aide;
+  QString const programme = demandeurs.AjouteProgramme();
+  // Without a front-end it returns, and the helper ends with its own status.
+  aide.start(TARNEL_AIDE_REEXECUTE, QStringList{programme} + kArgumentsPkexec);
+  ASSERT_TRUE(aide.waitForFinished());
+  EXPECT_EQ(aide.exitCode(), kStatutAideSansDemandeur);
+  EXPECT_FALSE(QFile::exists(demandeurs.JournalProgramme()));
+
+  demandeurs.AjoutePkexec();
+  aide.start(TARNEL_AIDE_REEXECUTE, QStringList{programme} + kArgumentsPkexec);
+  ASSERT_TRUE(aide.waitForFinished());
+  EXPECT_EQ(aide.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(aide.exitCode(), 0);
+  QByteArrayList const champs = Champs(LisFichier(demandeurs.JournalPkexec()));
+  ASSERT_FALSE(champs.isEmpty());
+  // The stub's parent is this process: the helper itself became it.
+  EXPECT_EQ(champs.first(), QByteArray::number(QCoreApplication::applicationPid()));
+  EXPECT_EQ(champs.mid(1), QByteArrayList({"/usr/bin/env", "/bin/sh", "-c", "exec \"$0\" \"$@\"", programme.toUtf8()}) +
+                               EnUtf8(kArgumentsPkexec));
+  EXPECT_EQ(
+      Champs(LisFichier(demandeurs.JournalProgramme())),
+      QByteArrayList{programme.toUtf8()} + EnUtf8(kArgumentsPkexec) + QByteArrayList(2, DemandeursFactices::kAbsente));
+}
+
 TEST(RoutinesGeneralesGuiLinux, SansDemandeurOublieQuandMemeEtRepond0) {
   Bureau const bureau({});
   DemandeursFactices demandeurs;
@@ -257,15 +496,18 @@ TEST(RoutinesGeneralesGuiLinux, SansDemandeurOublieQuandMemeEtRepond0) {
 }
 
 TEST(RoutinesGeneralesGuiLinux, DemandeurQuiNeDemarrePasFinitLEnfantAvecLeStatut1) {
-  Bureau const bureau({});
-  DemandeursFactices demandeurs;
-  demandeurs.AjouteCasse(QStringLiteral("kdesu"));
-  int const enfant = ExecuteCommandeEnRoot(QStringLiteral("/bin/true"), {});
-  ASSERT_GT(enfant, 0);
-  int statut = -1;
-  ASSERT_EQ(waitpid(enfant, &statut, 0), enfant);
-  EXPECT_TRUE(WIFEXITED(statut));
-  EXPECT_EQ(WEXITSTATUS(statut), 1);
+  // pkexec's child runs it in a process of its own, and ends with the same status.
+  for (QString const nom : {"kdesu", "pkexec"}) {
+    Bureau const bureau({});
+    DemandeursFactices demandeurs;
+    demandeurs.AjouteCasse(nom);
+    int const enfant = ExecuteCommandeEnRoot(QStringLiteral("/bin/true"), {});
+    ASSERT_GT(enfant, 0) << nom.toStdString();
+    int statut = -1;
+    ASSERT_EQ(waitpid(enfant, &statut, 0), enfant) << nom.toStdString();
+    EXPECT_TRUE(WIFEXITED(statut)) << nom.toStdString();
+    EXPECT_EQ(WEXITSTATUS(statut), 1) << nom.toStdString();
+  }
 }
 
 TEST(RoutinesGeneralesGuiLinux, LigneToutePreteTransmiseTelleQuelle) {

@@ -28,6 +28,8 @@ TEST(CentrageWidgetDansParentOuEcran, SurLeParentPuisGardeDansLEcran) {
     QSize tailleFenetre;
     bool eleve;
     QPoint attendu;
+    // A size that the window fixed for itself, away from its hint; empty: none.
+    QSize tailleFixe = QSize();
   };
   Cas const cas[] = {
       // 100 + 401 / 2 - 201 / 2 = 200; 100 + 301 / 2 - 101 / 2 = 200.
@@ -36,6 +38,8 @@ TEST(CentrageWidgetDansParentOuEcran, SurLeParentPuisGardeDansLEcran) {
       {QPoint(100, 100), QSize(401, 301), QSize(201, 101), true, QPoint(200, 135)},
       // Centred beyond the right edge of B, then kept on B.
       {QPoint(3000, 500), QSize(200, 200), QSize(400, 100), false, QPoint(2800, 550)},
+      // Centred at its fixed size: 100 + 200 - 150 = 150; 100 + 150 - 30 = 220.
+      {QPoint(100, 100), QSize(401, 301), QSize(201, 101), false, QPoint(150, 220), QSize(301, 61)},
   };
   for (Cas const& c : cas) {
     QWidget parent;
@@ -43,6 +47,9 @@ TEST(CentrageWidgetDansParentOuEcran, SurLeParentPuisGardeDansLEcran) {
     parent.show();
     FenetreDeTaille fenetre(&parent, c.tailleFenetre);
     fenetre.resize(c.tailleFenetre);
+    if (c.tailleFixe.isValid()) {
+      fenetre.setFixedSize(c.tailleFixe);
+    }
     RoutinesFenetre::CentrageWidgetDansParentOuEcran(&fenetre, c.eleve);
     EXPECT_EQ(fenetre.pos(), c.attendu) << c.origineParent.x() << " " << c.eleve;
   }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 
 #include <cstdint>
 #include <vector>
@@ -59,12 +60,49 @@ class FenetresX11 : public testing::Test {
   }
   void Synchronise() { XSync(display, False); }
 
+  // A managed client in its frame, under another window, all mapped.
+  struct Scene {
+    Window cadre;
+    Window client;
+    Window dessus;
+  };
+  Scene CreeClientSousUneAutre() {
+    Scene scene{};
+    scene.cadre = Cree(racine);
+    scene.client = Cree(scene.cadre);
+    MetsEtatWm(scene.client);
+    scene.dessus = Cree(racine);
+    for (Window f : {scene.cadre, scene.client, scene.dessus}) {
+      XMapWindow(display, f);
+    }
+    return scene;
+  }
+  // The topmost child of the root; 0 when its tree cannot be read.
+  Window DonneDessus() {
+    Window r = 0;
+    Window p = 0;
+    Window* enfants = nullptr;
+    unsigned int nombre = 0;
+    Window dessus = 0;
+    if (XQueryTree(display, racine, &r, &p, &enfants, &nombre) && nombre > 0) {
+      dessus = enfants[nombre - 1];
+    }
+    if (enfants != nullptr) {
+      XFree(enfants);
+    }
+    return dessus;
+  }
+
   Display* display = nullptr;
   Window racine = 0;
   std::vector<Window> creees;
 };
 
 }  // namespace
+
+TEST_F(FenetresX11, LAffichageEstDisponible) {
+  EXPECT_TRUE(X11::AffichageDisponible());
+}
 
 TEST_F(FenetresX11, RechercheParNomWmPrefixeOuNomNetExact) {
   Window ancienne = Cree(racine);
@@ -172,25 +210,12 @@ TEST_F(FenetresX11, InfoDuPremierAncetreQuiPorteUnPid) {
 }
 
 TEST_F(FenetresX11, SouleveLeClientPuisSonCadreEtLuiDonneLeFocus) {
-  Window cadre = Cree(racine);
-  Window client = Cree(cadre);
-  MetsEtatWm(client);
-  Window dessus = Cree(racine);
-  for (Window f : {cadre, client, dessus}) {
-    XMapWindow(display, f);
-  }
+  auto const [cadre, client, dessus] = CreeClientSousUneAutre();
   Synchronise();
 
   X11::SouleveFenetre(client, true);
   Synchronise();
-  Window r = 0;
-  Window p = 0;
-  Window* enfants = nullptr;
-  unsigned int nombre = 0;
-  ASSERT_TRUE(XQueryTree(display, racine, &r, &p, &enfants, &nombre));
-  ASSERT_GT(nombre, 0u);
-  EXPECT_EQ(enfants[nombre - 1], cadre);
-  XFree(enfants);
+  EXPECT_EQ(DonneDessus(), cadre);
   unsigned long focus = 0;
   ASSERT_TRUE(X11::TrouveFenetreActive(focus));
   EXPECT_EQ(focus, client);
@@ -200,6 +225,26 @@ TEST_F(FenetresX11, SouleveLeClientPuisSonCadreEtLuiDonneLeFocus) {
   unsigned long selonRoutinesFenetre = 0;
   RoutinesFenetre::DonneFenetreAvantPlan(selonRoutinesFenetre);
   EXPECT_EQ(selonRoutinesFenetre, client);
+}
+
+// A process without a Qt application raises a window by its identifier as the X11 helper
+// alone would: the window and its frame come above the others and it takes the focus.
+TEST_F(FenetresX11, SansApplicationLaFenetreEstSoulevee) {
+  auto const [cadre, client, dessus] = CreeClientSousUneAutre();
+  XSetInputFocus(display, dessus, RevertToPointerRoot, CurrentTime);
+  Synchronise();
+
+  QProcess aide;
+  aide.start(TARNEL_AIDE_SOULEVE, {QString::number(client)});
+  ASSERT_TRUE(aide.waitForFinished(10000));
+  ASSERT_EQ(aide.exitStatus(), QProcess::NormalExit);
+  ASSERT_EQ(aide.exitCode(), 0) << aide.readAllStandardError().toStdString();
+
+  EXPECT_EQ(DonneDessus(), cadre);
+  Window focus = 0;
+  int retour = 0;
+  XGetInputFocus(display, &focus, &retour);
+  EXPECT_EQ(focus, client);
 }
 
 namespace {
@@ -227,6 +272,7 @@ TEST(RoutinesGeneralesGuiLinuxX11, SansServeurLesReponsesNeutres) {
   // No server listens on this display number's socket.
   OutilsTestsNoyau::VariableTemporaire affichage("DISPLAY", QByteArray(":65533"));
   unsigned long fenetre = 77;
+  EXPECT_FALSE(X11::AffichageDisponible());
   EXPECT_FALSE(X11::TrouvePremiereFenetreAvecNom("x", fenetre));
   EXPECT_FALSE(X11::FenetreExiste(1));
   EXPECT_EQ(X11::TrouvePidPourFenetre(1), -1);

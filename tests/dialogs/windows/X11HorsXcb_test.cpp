@@ -30,6 +30,7 @@ TEST(RoutinesGeneralesGuiLinuxX11, HorsXcbRienNEstDemandeAuServeur) {
   XSync(display, False);
 
   unsigned long trouvee = 0;
+  EXPECT_FALSE(X11::AffichageDisponible());
   EXPECT_FALSE(X11::TrouvePremiereFenetreAvecNom("Geree", trouvee));
   EXPECT_FALSE(X11::FenetreExiste(fenetre));
   EXPECT_EQ(X11::TrouvePidPourFenetre(fenetre), -1);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -62,6 +63,10 @@ TEST(ChaineNNombres, DecimalTexts) {
       {-0.0, 1, u"0.0"},
       {0.5, 22, u"0.5000000000000000000000"},
       {1e300, 0, u"18446744073709551615"},
+      // NaN counts as 0, in the fraction too.
+      {std::numeric_limits<double>::quiet_NaN(), 0, u"0"},
+      {std::numeric_limits<double>::quiet_NaN(), 2, u"0.00"},
+      {-std::numeric_limits<double>::quiet_NaN(), 3, u"0.000"},
   };
   for (auto const& c : cas) {
     EXPECT_EQ(U(ChaineN(c.valeur, c.decimales)), c.attendu) << c.valeur;
@@ -87,6 +92,7 @@ TEST(ChaineNFormat, Directives) {
       {ChaineN().Format(N(u"%ld"), -1ll), u"18446744073709551615"},
       {ChaineN().Format(N(u"%f"), 1.5), u"1.5000000000"},
       {ChaineN().Format(N(u"%3f"), 1.5), u"1.500"},
+      {ChaineN().Format(N(u"%f"), std::numeric_limits<double>::quiet_NaN()), u"0.0000000000"},
       {ChaineN().Format(N(u"%*d|"), -4, 7), u"7   |"},
       {ChaineN().Format(N(u"%*d|"), 4, 7), u"   7|"},
       {ChaineN().Format(N(u"%p"), static_cast<void*>(nullptr)), u"0x0"},

@@ -308,10 +308,10 @@ TEST_F(JournalTest, EntreeAuDebutGardeLesOctetsAnciens) {
   }
 }
 
-TEST_F(JournalTest, EntreeAuDebutImpossibleLaisseLeContenu) {
-  // Nothing can be written beside the log: it keeps its content and goes on taking entries.
-  // Root writes anywhere, so an ordinary user runs it, who may write the log but add no file
-  // to its folder.
+TEST_F(JournalTest, EntreeAuDebutSansPouvoirCreerDeFichierACote) {
+  // The log is rewritten in place: a folder that takes no new file does not stop it. Root
+  // writes anywhere, so an ordinary user runs it, who may write the log but add no file to
+  // its folder.
   QString const sousDossier = Chemin(QStringLiteral("verrouille"));
   ASSERT_TRUE(QDir().mkpath(sousDossier));
   QString const chemin = QDir(sousDossier).filePath(QStringLiteral("journal.txt"));
@@ -327,9 +327,62 @@ TEST_F(JournalTest, EntreeAuDebutImpossibleLaisseLeContenu) {
     }
     Journal journal(chemin, true);
     bool const debut = journal.AjouteEntreeAuDebut(UniChaine(QStringLiteral("neuf")));
-    return !debut && journal.AjouteEntree(UniChaine(QStringLiteral("suite")), false, false);
+    return debut && journal.AjouteEntree(UniChaine(QStringLiteral("suite")), false, false);
   }));
-  EXPECT_EQ(LisFichier(chemin), "ancien\nsuite");
+  EXPECT_EQ(LisFichier(chemin), "neufancien\nsuite");
+}
+
+// The text goes in front in the same file: its owner, group and mode stay, a hard link
+// still names it, and another log on the file appends to it before and after.
+TEST_F(JournalTest, EntreeAuDebutGardeLeMemeFichier) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "giving the file to another owner needs root";
+  }
+  constexpr uid_t kAutre = 65534;
+  EcrisFichier(Chemin(), "ancien\n");
+  QByteArray const nom = QFile::encodeName(Chemin());
+  ASSERT_EQ(::chown(nom.constData(), kAutre, kAutre), 0);
+  ASSERT_EQ(::chmod(nom.constData(), 0640), 0);
+  QString const lien = Chemin(QStringLiteral("lien.txt"));
+  ASSERT_EQ(::link(nom.constData(), QFile::encodeName(lien).constData()), 0);
+  struct stat avant {};
+  ASSERT_EQ(::stat(nom.constData(), &avant), 0);
+  {
+    Journal premier(Chemin(), true);
+    Journal second(Chemin(), true);
+    EXPECT_TRUE(second.AjouteEntree(UniChaine(QStringLiteral("b1")), false, false));
+    EXPECT_TRUE(premier.AjouteEntreeAuDebut(UniChaine(QStringLiteral("début "))));
+    EXPECT_TRUE(second.AjouteEntree(UniChaine(QStringLiteral("b2")), false, false));
+    EXPECT_TRUE(premier.AjouteEntree(UniChaine(QStringLiteral("a1")), false, false));
+  }
+  QByteArray const attendu =
+      "d\xc3\xa9"
+      "but ancien\nb1b2a1";
+  EXPECT_EQ(LisFichier(Chemin()), attendu);
+  EXPECT_EQ(LisFichier(lien), attendu);
+  struct stat apres {};
+  ASSERT_EQ(::stat(nom.constData(), &apres), 0);
+  EXPECT_EQ(apres.st_ino, avant.st_ino);
+  EXPECT_EQ(apres.st_nlink, 2u);
+  EXPECT_EQ(apres.st_uid, kAutre);
+  EXPECT_EQ(apres.st_gid, kAutre);
+  EXPECT_EQ(apres.st_mode & 07777, 0640u);
+}
+
+// A write cut short (the file may not grow past its earlier length) leaves the earlier
+// content as it was, and the answer is false.
+TEST_F(JournalTest, EntreeAuDebutQuiEchoueRemetLeContenu) {
+  QByteArray const ancien = "2024/03/01\t09:05:07:042\tancienne\r\n";
+  EcrisFichier(Chemin(), ancien);
+  QString const chemin = Chemin();
+  EXPECT_TRUE(ReussitDansUnFils([&chemin, &ancien] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit const limite{static_cast<rlim_t>(ancien.size()), static_cast<rlim_t>(ancien.size())};
+    setrlimit(RLIMIT_FSIZE, &limite);
+    Journal journal(chemin, true);
+    return !journal.AjouteEntreeAuDebut(UniChaine(QStringLiteral("neuf")));
+  }));
+  EXPECT_EQ(LisFichier(chemin), ancien);
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ class FichierTest : public ::testing::Test {
     return lignes;
   }
 
+  // The whole-file readers find nothing: null with a negative size, and the empty text.
+  static void AttendsRienDuFichierEntier(Fichier& fichier) {
+    long taille = 0;
+    EXPECT_EQ(fichier.DonneToutLeFichier(&taille), nullptr);
+    EXPECT_LT(taille, 0);
+    long lu = -5;
+    auto const texte = fichier.DonneToutLeTexte(&lu);
+    EXPECT_EQ(lu, 0);
+    EXPECT_STREQ(texte.get(), "");
+  }
+
   QTemporaryDir dossier;
 };
 
@@ -148,6 +159,60 @@ TEST_F(FichierTest, LesLignesSontDecodeesDansLeCodageDuFichier) {
   }
 }
 
+// The 16-bit units of the text in one byte order.
+QByteArray Utf16(QString const& texte, bool grandBoutiste) {
+  QByteArray octets;
+  for (QChar const unite : texte) {
+    char const fort = static_cast<char>(unite.unicode() >> 8);
+    char const faible = static_cast<char>(unite.unicode() & 0xFF);
+    octets.append(grandBoutiste ? fort : faible).append(grandBoutiste ? faible : fort);
+  }
+  return octets;
+}
+
+// In UTF-16 a line ends at the units LF and CR, never at a byte of that value inside another
+// unit (U+010A, U+0D0A); the units are read in the coding's byte order, and for UniChaine's
+// UTF-16 in the order its mark gave.
+TEST_F(FichierTest, LesLignesUTF16SeCoupentAuxUnites) {
+  QString const texte = QString::fromUtf8("a\n\u010A\u0D0A\r\nc\rd");
+  std::vector<QString> const lignes = {"a", QString::fromUtf8("\u010A\u0D0A"), "c", "d"};
+  QByteArray const marqueLE("\xFF\xFE", 2);
+  QByteArray const marqueBE("\xFE\xFF", 2);
+  struct Cas {
+    char const* nom;
+    QByteArray contenu;
+    bool chaineN;
+    int codage;
+    std::vector<QString> lignes;
+  };
+  Cas const cas[] = {
+      {"ChaineN petit-boutiste", Utf16(texte, false), true, ulx::ChaineN::kCodageUTF16LE, lignes},
+      {"ChaineN gros-boutiste", Utf16(texte, true), true, ulx::ChaineN::kCodageUTF16BE, lignes},
+      {"ChaineN après sa marque", marqueLE + Utf16(texte, false), true, ulx::ChaineN::kCodageUTF16LE, lignes},
+      {"UniChaine sans marque", Utf16(texte, false), false, UniChaine::kCodageUTF16, lignes},
+      {"UniChaine marquée petit-boutiste", marqueLE + Utf16(texte, false), false, UniChaine::kCodageUTF16, lignes},
+      {"UniChaine marquée gros-boutiste", marqueBE + Utf16(texte, true), false, UniChaine::kCodageUTF16, lignes},
+      // An odd last byte is no unit.
+      {"octet seul à la fin", Utf16("a\nb", false) + "c", true, ulx::ChaineN::kCodageUTF16LE, {"a", "b"}},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    UniChemin const chemin = Cree(c.contenu);
+    std::vector<QString> lues;
+    if (c.chaineN) {
+      Fichier fichier(chemin, Fichier::kLecture, static_cast<ulx::ChaineN::eCodage>(c.codage));
+      ulx::ChaineN ligne;
+      while (fichier.DonneLigne(ligne)) {
+        lues.push_back(QString(T(ligne)));
+      }
+    } else {
+      Fichier fichier(chemin, Fichier::kLecture, static_cast<UniChaine::eCodage>(c.codage));
+      lues = Lignes(fichier);
+    }
+    EXPECT_EQ(lues, c.lignes);
+  }
+}
+
 TEST_F(FichierTest, UneLignePlusLongueQueLeTampon) {
   QByteArray const longue(5000, 'x');
   Fichier fichier(Cree(longue + "\nfin"), Fichier::kLecture, UniChaine::kCodageUTF8);
@@ -204,12 +269,7 @@ TEST_F(FichierTest, UnFichierVideOuAbsent) {
   EXPECT_FALSE(absent.EstEnBonEtat());
   EXPECT_FALSE(absent.DonneLigne(ligne));
   EXPECT_EQ(absent.Mets(static_cast<unsigned char>('a')), 0u);
-  EXPECT_EQ(absent.DonneToutLeFichier(&taille), nullptr);
-  EXPECT_LT(taille, 0);
-  long lu = -5;
-  auto const texte = absent.DonneToutLeTexte(&lu);
-  EXPECT_EQ(lu, 0);
-  EXPECT_STREQ(texte.get(), "");
+  AttendsRienDuFichierEntier(absent);
 
   Fichier ferme;
   EXPECT_FALSE(ferme.EstEnBonEtat());
@@ -234,6 +294,33 @@ TEST_F(FichierTest, ToutLeFichierEtToutLeTexte) {
   EXPECT_EQ(QByteArray(texte.get(), 5), contenu + '\0');
 }
 
+// A folder is a file that does not open; for the whole-file readers so is anything but a
+// regular file, whatever size its end gives (on ext4 a folder ends at 2^63 - 1).
+TEST_F(FichierTest, UnDossierOuUnPeripheriqueNEstPasUnFichier) {
+  ASSERT_TRUE(QDir(dossier.path()).mkdir("d"));
+  ASSERT_TRUE(QFile::link(dossier.filePath("d"), dossier.filePath("lien")));
+  for (bool const sansBOM : {true, false}) {
+    Fichier fichier(Chemin("d"), Fichier::kLecture, UniChaine::kCodageUTF8, sansBOM);
+    EXPECT_FALSE(fichier.EstEnBonEtat()) << sansBOM;
+    UniChaine ligne;
+    EXPECT_FALSE(fichier.DonneLigne(ligne)) << sansBOM;
+  }
+  struct Cas {
+    char const* nom;
+    UniChemin chemin;
+  };
+  Cas const cas[] = {
+      {"dossier", Chemin("d")},
+      {"lien vers un dossier", Chemin("lien")},
+      {"périphérique", UniChemin(QString("/dev/null"))},
+  };
+  for (auto const& c : cas) {
+    SCOPED_TRACE(c.nom);
+    Fichier fichier(c.chemin, Fichier::kLecture, UniChaine::kCodageUTF8, true);
+    AttendsRienDuFichierEntier(fichier);
+  }
+}
+
 // Where long has 32 bits, a file of 4 GiB and 4 bytes must not read as its 4 last bytes.
 TEST_F(FichierTest, UnFichierTropLongPourUnLong) {
   if (sizeof(long) > 4) {
@@ -245,13 +332,7 @@ TEST_F(FichierTest, UnFichierTropLongPourUnLong) {
   ASSERT_TRUE(creux.resize(kLongueur));
   creux.close();
   Fichier fichier(Chemin("creux"), Fichier::kLecture, UniChaine::kCodageUTF8);
-  long taille = 0;
-  EXPECT_EQ(fichier.DonneToutLeFichier(&taille), nullptr);
-  EXPECT_LT(taille, 0);
-  long lu = -5;
-  auto const texte = fichier.DonneToutLeTexte(&lu);
-  EXPECT_EQ(lu, 0);
-  EXPECT_STREQ(texte.get(), "");
+  AttendsRienDuFichierEntier(fichier);
 }
 
 TEST_F(FichierTest, LesTextesEcritsDansLeCodageDuFichier) {

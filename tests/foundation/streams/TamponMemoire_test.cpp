@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 
 #include "OutilsFichiersTest.h"
@@ -62,6 +65,36 @@ TEST(TamponMemoire, PositionnerAuDelaDuStockageLeFaitCroitreSansChangerLaTaille)
     vide.Positionne(position);
     EXPECT_GT(vide.DonneCapacite(), static_cast<std::int64_t>(position)) << position;
     EXPECT_STREQ(vide.PreteOctets() + position, "");
+  }
+}
+
+// A position or a write end that no storage can reach fails as the allocation would, before
+// the buffer changes; the buffer then goes on as before.
+TEST(TamponMemoire, UneFinHorsDePorteeEchoueSansRienChanger) {
+  struct Cas {
+    char const* nom;
+    std::function<void(TamponMemoire&)> action;
+  };
+  auto const positionne = [](unsigned long position) {
+    return [position](TamponMemoire& t) { t.Positionne(position); };
+  };
+  Cas const cas[] = {
+      {"la dernière position", positionne(ULONG_MAX)},
+      {"l'avant-dernière position", positionne(ULONG_MAX - 1)},
+      {"une position dont la croissance déborde", positionne(ULONG_MAX / 10 * 8)},
+      {"une écriture dont la fin déborde", [](TamponMemoire& t) { t.Mets("x", ULONG_MAX - 1); }},
+  };
+  for (auto const& c : cas) {
+    TamponMemoire tampon(8);
+    tampon.Mets("abc", 3);
+    unsigned char* const stockage = tampon.PreteDonneesBrutes();
+    EXPECT_THROW(c.action(tampon), std::bad_alloc) << c.nom;
+    EXPECT_EQ(tampon.DonnePosition(), 3u) << c.nom;
+    EXPECT_EQ(tampon.DonneTaille(), 3u) << c.nom;
+    EXPECT_EQ(tampon.DonneCapacite(), 8) << c.nom;
+    EXPECT_EQ(tampon.PreteDonneesBrutes(), stockage) << c.nom;
+    tampon.Mets(static_cast<unsigned char>('d'));
+    EXPECT_EQ(Donnees(tampon), "abcd") << c.nom;
   }
 }
 
@@ -186,7 +219,9 @@ TEST(TamponMemoire, UnFichierEntierSuiviDUnZero) {
   EXPECT_EQ(QByteArray(reinterpret_cast<char*>(tampon.PreteDonneesBrutes()), 5), contenu + '\0');
 
   EcrisFichier(dossier.filePath("vide"), QByteArray());
-  for (QString const& nom : {QString("vide"), QString("absent")}) {
+  // A folder reads as no file, whatever size its end gives.
+  ASSERT_TRUE(QDir(dossier.path()).mkdir("dossier"));
+  for (QString const& nom : {QString("vide"), QString("absent"), QString("dossier")}) {
     TamponMemoire lu{UniChemin(dossier.filePath(nom))};
     EXPECT_EQ(lu.DonneTaille(), 0u) << nom.toStdString();
     EXPECT_STREQ(lu.PreteOctets(), "") << nom.toStdString();

@@ -11,9 +11,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -73,6 +80,9 @@ class GenerateurTest : public ::testing::Test {
     ControleurMiseAJour::Instance()->actions.clear();
   }
 
+  // Some trees hold names that Qt cannot decode, which its own removal would leave behind.
+  void TearDown() override { QProcess::execute("rm", {"-rf", "--", base}); }
+
   QString Ancien(QString const& relatif = {}) const { return Chemin("ancien", relatif); }
   QString Nouveau(QString const& relatif = {}) const { return Chemin("nouveau", relatif); }
   QString Travail() const { return temporaire + "/Maj-8.0-8.1"; }
@@ -80,8 +90,9 @@ class GenerateurTest : public ::testing::Test {
     return relatif.isEmpty() ? base + "/" + racine : base + "/" + racine + "/" + relatif;
   }
 
-  // Writes the description with the keys given over the defaults and runs the program. With
-  // sousRacine, the generating mode runs with base as "/", and the keys name paths from there.
+  // Writes the description with the keys given over the defaults (a null value leaves the key
+  // out) and runs the program. With sousRacine, the generating mode runs with base as "/",
+  // and the keys name paths from there.
   Resultat Genere(QMap<QString, QString> const& cles = {}, bool sousRacine = false) {
     QMap<QString, QString> valeurs = {
         {"Source/Repertoire", Ancien()},
@@ -98,14 +109,21 @@ class GenerateurTest : public ::testing::Test {
       QSettings ecriture(description, QSettings::IniFormat);
       ecriture.clear();
       for (auto it = valeurs.cbegin(); it != valeurs.cend(); ++it) {
-        ecriture.setValue(it.key(), it.value());
+        if (!it.value().isNull()) {
+          ecriture.setValue(it.key(), it.value());
+        }
       }
+    }
+    if (!ajoutDescription.isEmpty()) {
+      QFile fin(description);
+      EXPECT_TRUE(fin.open(QIODevice::Append) && fin.write(ajoutDescription) == ajoutDescription.size());
     }
     QProcess programme;
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
     environnement.insert("TMPDIR", sousRacine ? "/" + QDir(base).relativeFilePath(temporaire) : temporaire);
     programme.setProcessEnvironment(environnement);
-    QStringList const arguments = {TARNEL_PROGRAMME, "-g", description};
+    QStringList const arguments = {TARNEL_PROGRAMME, "-g",
+                                   descriptionDonnee.isEmpty() ? description : descriptionDonnee};
     if (sousRacine) {
       programme.start(TARNEL_AIDE_SOUS_RACINE, {base, "/" + QDir(base).relativeFilePath(description)});
     } else {
@@ -208,6 +226,10 @@ class GenerateurTest : public ::testing::Test {
   QString temporaire;
   // The program and arguments that start the generator, when it runs as another user.
   QStringList lanceur;
+  // Lines added as typed at the end of the description written.
+  QByteArray ajoutDescription;
+  // The description file given to the program in place of the one written.
+  QString descriptionDonnee;
 };
 
 // Runs a command as another user than ours, without its groups.
@@ -258,7 +280,8 @@ TEST_F(GenerateurTest, EveryKindOfChangeReplaysOntoTheOldTree) {
   // A leftover of an earlier run in the work folder is removed.
   EcrisFichier(Travail() + "/reste", "ancien");
 
-  Resultat const resultat = Genere({{"Scripts/Pre", base + "/pre.sh"}, {"Scripts/Post", base + "/absent.sh"}});
+  // An empty key means no script.
+  Resultat const resultat = Genere({{"Scripts/Pre", base + "/pre.sh"}, {"Scripts/Post", ""}});
   ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
   EXPECT_FALSE(QFile::exists(Travail() + "/reste"));
   EXPECT_TRUE(QFile::exists(Travail() + "/change.bin.bsdiff"));
@@ -403,12 +426,252 @@ TEST_F(GenerateurTest, MissingRootStopsWithItsMessage) {
     EXPECT_FALSE(QFile::exists(base + "/maj.controle"));
     EXPECT_FALSE(QFile::exists(Travail()));
   }
-  // A description file that cannot be read has no roots at all.
+  // A missing description file is named as such, not taken for a description without roots.
   QProcess programme;
   programme.start(TARNEL_PROGRAMME, {"-g", base + "/pas-de-description.ini"});
   ASSERT_TRUE(programme.waitForFinished(60000));
   EXPECT_EQ(programme.exitCode(), 1);
-  EXPECT_EQ(QString::fromLocal8Bit(programme.readAllStandardError()).trimmed(), "Dossier source introuvable : \"\"");
+  EXPECT_EQ(QString::fromLocal8Bit(programme.readAllStandardError()).trimmed(),
+            "Fichier de description introuvable : \"" + base + "/pas-de-description.ini\"");
+}
+
+// A slip in the description, or a tree that the generator cannot read whole, would give a
+// wrong update or fail once the work is done: each stops the generator first, with one line
+// naming what is wrong, and nothing is written. Root reads everything, so the unreadable
+// cases run as an ordinary user.
+TEST_F(GenerateurTest, MistakenInputStopsBeforeAnyWork) {
+  constexpr int kMoi = 65533;
+  ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0755), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(temporaire).constData(), 01777), 0);
+  QString const sorties = base + "/sorties";
+  QString const controle = sorties + "/maj.controle";
+  QString const donnees = sorties + "/maj.donnees";
+  auto const metsDroits = [](QString const& chemin, mode_t mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(chemin).constData(), mode), 0) << chemin.toStdString();
+  };
+  auto const creeNomBrut = [](QString const& dossier, QByteArray const& nom, bool repertoire) {
+    QByteArray const chemin = QFile::encodeName(dossier) + "/" + nom;
+    ASSERT_EQ(repertoire ? ::mkdir(chemin.constData(), 0755) : ::close(::creat(chemin.constData(), 0644)), 0);
+  };
+  QString const script = base + "/script.sh";
+  QString const liste = "mettez-la entre guillemets doubles";
+
+  struct Cas {
+    char const* quoi;
+    std::function<void()> prepare;
+    QMap<QString, QString> cles;
+    bool ordinaire;
+    QString message;
+    QByteArray ajout = {};
+    QString descriptionDonnee = {};
+  } const cas[] = {
+      // The description file.
+      {"a missing description",
+       {},
+       {},
+       false,
+       "Fichier de description introuvable : \"" + base + "/absente.ini\"",
+       {},
+       base + "/absente.ini"},
+      {"a folder as the description",
+       [&] { QDir().mkpath(base + "/dossier.ini"); },
+       {},
+       false,
+       "Fichier de description illisible : \"" + base + "/dossier.ini\"",
+       {},
+       base + "/dossier.ini"},
+      {"an unreadable description",
+       [&] {
+         EcrisFichier(base + "/illisible.ini", "[Source]\nRepertoire=" + Ancien().toUtf8() + "\n");
+         metsDroits(base + "/illisible.ini", 0);
+       },
+       {},
+       true,
+       "Fichier de description illisible : \"" + base + "/illisible.ini\"",
+       {},
+       base + "/illisible.ini"},
+      // Its text: Qt reads an unquoted comma as a list, whose text is empty.
+      {"an unquoted comma in the description",
+       {},
+       {{"MAJ/Description", QString()}},
+       false,
+       "Valeur lue comme une liste (MAJ/Description) : " + liste,
+       "[MAJ]\nDescription=Calvoria 8.1 : aide revue, dictionnaire enrichi\n"},
+      {"an unquoted comma in an exclusion",
+       {},
+       {},
+       false,
+       "Valeur lue comme une liste (Source/Exclusion) : " + liste,
+       "[Source]\nExclusion=docs/a, docs/b\n"},
+      // The roots.
+      {"a file as the source root",
+       [&] { EcrisFichier(base + "/racine", "x"); },
+       {{"Source/Repertoire", base + "/racine"}},
+       false,
+       "Dossier source introuvable : \"" + base + "/racine\""},
+      {"a file as the destination root",
+       [&] { EcrisFichier(base + "/racine", "x"); },
+       {{"Destination/Repertoire", base + "/racine"}},
+       false,
+       "Dossier destination introuvable : \"" + base + "/racine\""},
+      {"a root that cannot be listed",
+       [&] { metsDroits(Ancien(), 0); },
+       {},
+       true,
+       "Dossier illisible : \"" + Ancien() + "\""},
+      {"a root in a folder that cannot be entered",
+       [&] {
+         EcrisFichier(base + "/ferme/nouveau/f", "nouveau");
+         metsDroits(base + "/ferme", 0700);
+       },
+       {{"Destination/Repertoire", base + "/ferme/nouveau"}},
+       true,
+       "Dossier illisible : \"" + base + "/ferme/nouveau\""},
+      // The outputs.
+      {"no control file", {}, {{"MAJ/Controle", QString()}}, false, "Clé absente de la description : MAJ/Controle"},
+      {"an empty data file", {}, {{"MAJ/Donnees", ""}}, false, "Clé absente de la description : MAJ/Donnees"},
+      {"one file for both",
+       {},
+       {{"MAJ/Donnees", controle}},
+       false,
+       "Echec d'ecriture du fichier : \"" + controle + "\""},
+      {"one file for both, named through a link",
+       [&] { ASSERT_TRUE(QFile::link(sorties, base + "/lien-sorties")); },
+       {{"MAJ/Donnees", base + "/lien-sorties/./maj.controle"}},
+       false,
+       "Echec d'ecriture du fichier : \"" + controle + "\""},
+      {"a folder as the data file",
+       [&] { QDir().mkpath(donnees); },
+       {},
+       false,
+       "Echec d'ecriture du fichier : \"" + donnees + "\""},
+      {"a control file in a folder the user cannot write",
+       {},
+       {{"MAJ/Controle", base + "/maj.controle"}},
+       true,
+       "Echec d'ecriture du fichier : \"" + base + "/maj.controle\""},
+      // The scripts: looked at without being opened, then read whole.
+      {"a missing post-script",
+       {},
+       {{"Scripts/Post", base + "/absent.sh"}},
+       false,
+       "Script introuvable (Scripts/Post) : \"" + base + "/absent.sh\""},
+      {"a folder as the pre-script",
+       [&] { QDir().mkpath(script); },
+       {{"Scripts/Pre", script}},
+       false,
+       "Script introuvable (Scripts/Pre) : \"" + script + "\""},
+      {"a FIFO as the pre-script",
+       [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(script).constData(), 0644), 0); },
+       {{"Scripts/Pre", script}},
+       false,
+       "Script introuvable (Scripts/Pre) : \"" + script + "\""},
+      {"a device as the post-script",
+       [&] { ASSERT_EQ(::mknod(QFile::encodeName(script).constData(), S_IFCHR | 0644, makedev(1, 3)), 0); },
+       {{"Scripts/Post", script}},
+       false,
+       "Script introuvable (Scripts/Post) : \"" + script + "\""},
+      {"an unreadable post-script",
+       [&] {
+         EcrisFichier(script, "#!/bin/sh\n");
+         metsDroits(script, 0);
+       },
+       {{"Scripts/Post", script}},
+       true,
+       "Script illisible (Scripts/Post) : \"" + script + "\""},
+      // The trees: every folder listed and entered, every file read, every name decoded.
+      {"a sub-folder that cannot be listed",
+       [&] {
+         EcrisFichier(Nouveau("sous/g"), "g");
+         metsDroits(Nouveau("sous"), 0300);
+       },
+       {},
+       true,
+       "Dossier illisible : \"" + Nouveau("sous") + "\""},
+      {"a sub-folder that cannot be entered",
+       [&] {
+         EcrisFichier(Ancien("sous/g"), "g");
+         metsDroits(Ancien("sous"), 0444);
+       },
+       {},
+       true,
+       "Dossier illisible : \"" + Ancien("sous") + "\""},
+      {"a file that cannot be read",
+       [&] {
+         EcrisFichier(Ancien("secret"), "s");
+         metsDroits(Ancien("secret"), 0);
+       },
+       {},
+       true,
+       "Fichier illisible : \"" + Ancien("secret") + "\""},
+      {"a file name that is not UTF-8",
+       [&] { creeNomBrut(Nouveau(), "caf\xE9.txt", false); },
+       {},
+       false,
+       "Nom de fichier illisible : \"" + Nouveau() + "/caf\\xE9.txt\""},
+      {"a folder name that is not UTF-8",
+       [&] { creeNomBrut(Ancien(), "r\xE9p", true); },
+       {},
+       false,
+       "Nom de fichier illisible : \"" + Ancien() + "/r\\xE9p\""},
+  };
+  for (Cas const& un : cas) {
+    SCOPED_TRACE(un.quoi);
+    ASSERT_EQ(QProcess::execute(
+                  "rm", {"-rf", "--", Ancien(), Nouveau(), sorties, temporaire, base + "/ferme", script,
+                         base + "/racine", base + "/lien-sorties", base + "/illisible.ini", base + "/dossier.ini"}),
+              0);
+    EcrisFichier(Ancien("f"), "ancien");
+    EcrisFichier(Nouveau("f"), "nouveau");
+    QDir().mkpath(temporaire);
+    metsDroits(temporaire, 01777);
+    QDir().mkpath(sorties);
+    metsDroits(sorties, 0777);
+    if (un.prepare) {
+      un.prepare();
+    }
+    QMap<QString, QString> cles = {{"MAJ/Controle", controle}, {"MAJ/Donnees", donnees}};
+    cles.insert(un.cles);
+    ajoutDescription = un.ajout;
+    descriptionDonnee = un.descriptionDonnee;
+    lanceur = un.ordinaire ? QStringList{"setpriv", "--reuid=" + QString::number(kMoi),
+                                         "--regid=" + QString::number(kMoi), "--clear-groups"}
+                           : QStringList();
+    Resultat const resultat = Genere(cles);
+    EXPECT_EQ(resultat.statut, 1);
+    EXPECT_EQ(resultat.erreurs.trimmed().toStdString(), un.message.toStdString());
+    EXPECT_TRUE(resultat.sortie.isEmpty());
+    EXPECT_TRUE(QDir(sorties).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(temporaire).isEmpty());
+  }
+  ajoutDescription.clear();
+  descriptionDonnee.clear();
+  lanceur.clear();
+}
+
+// Entries left out by their kind stay left out without a message, whatever their names.
+TEST_F(GenerateurTest, EntriesLeftOutByTheirKindAreNotRefused) {
+  EcrisFichier(Ancien("f"), "ancien");
+  EcrisFichier(Nouveau("f"), "nouveau");
+  QByteArray const nouveau = QFile::encodeName(Nouveau());
+  ASSERT_EQ(::mkfifo((nouveau + "/tube").constData(), 0644), 0);
+  ASSERT_EQ(::mkfifo((nouveau + "/tube-\xE9").constData(), 0644), 0);
+  ASSERT_EQ(::mknod((nouveau + "/peripherique").constData(), S_IFCHR | 0644, makedev(1, 3)), 0);
+  int const prise = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un adresse{};
+  adresse.sun_family = AF_UNIX;
+  QByteArray const cheminPrise = nouveau + "/prise";
+  ASSERT_LT(cheminPrise.size(), qsizetype(sizeof adresse.sun_path));
+  std::memcpy(adresse.sun_path, cheminPrise.constData(), cheminPrise.size());
+  ASSERT_EQ(::bind(prise, reinterpret_cast<sockaddr const*>(&adresse), sizeof adresse), 0);
+  ::close(prise);
+  ASSERT_EQ(::symlink("absent", (nouveau + "/casse-\xE9").constData()), 0);
+  ASSERT_EQ(::symlink("f", (nouveau + "/lien-\xE9").constData()), 0);
+  ASSERT_EQ(::symlink(nouveau.constData(), (nouveau + "/boucle-\xE9").constData()), 0);
+  Resultat const resultat = Genere();
+  ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+  ASSERT_TRUE(LisMiseAJour());
+  EXPECT_EQ(DonneActions(), QStringList{"3 f"});
 }
 
 // The control block ends a script at its first NUL: such a script would give an update that
@@ -655,15 +918,15 @@ TEST_F(GenerateurTest, OutputThatCannotBeWrittenEndsWithStatusOne) {
   struct Cas {
     char const* cle;
     QString chemin;
-  } const cas[] = {{"MAJ/Controle", base + "/absent/maj.controle"},
-                   {"MAJ/Donnees", base + "/absent/maj.donnees"},
-                   {"MAJ/Donnees", ""}};
+  } const cas[] = {{"MAJ/Controle", base + "/absent/maj.controle"}, {"MAJ/Donnees", base + "/absent/maj.donnees"}};
   for (Cas const& c : cas) {
     Resultat const resultat = Genere({{c.cle, c.chemin}});
     EXPECT_EQ(resultat.statut, 1) << c.cle;
     EXPECT_TRUE(resultat.erreurs.contains("Echec d'ecriture du fichier : \"" + c.chemin + "\""))
         << resultat.erreurs.toStdString();
     EXPECT_TRUE(resultat.sortie.isEmpty());
+    // Found before the work: nothing scanned, no work folder.
+    EXPECT_FALSE(QFile::exists(Travail()));
   }
 }
 

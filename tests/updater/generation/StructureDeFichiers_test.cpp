@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "Crc32Quenor.h"
@@ -114,6 +116,55 @@ TEST_F(StructureDeFichiersTest, LinksToFilesAndInnerFoldersAreLeftOutOuterFolder
   auto const* reel = static_cast<Repertoire const*>(arbre->enfants[1]);
   ASSERT_EQ(reel->enfants.size(), 1);
   EXPECT_EQ(QString(reel->enfants[0]->nom), "g");
+}
+
+// Deeper than the scan's steps between the folders it keeps open, with a link out of the tree
+// half-way down: every entry keeps its path as walked and its contents, and links back to a
+// folder being walked, in the tree or out of it, are left out.
+TEST_F(StructureDeFichiersTest, DeepTreeKeepsPathsAndContentsAtEveryLevel) {
+  constexpr int kProfondeur = 30;
+  constexpr int kNiveauLien = 13;
+  auto const decrisFichier = [](QString const& relatif, QString const& chemin) {
+    return relatif + " " + QString::number(crc32(0, UniChaine(chemin)));
+  };
+  QStringList attendu;
+  QString relatif;
+  for (int niveau = 0; niveau < kProfondeur; ++niveau) {
+    if (niveau > 0) {
+      attendu << relatif;
+    }
+    EcrisFichier(Chemin("arbre/" + relatif + "f"), QByteArray::number(niveau));
+    attendu << decrisFichier(relatif + "f", Chemin("arbre/" + relatif + "f"));
+    if (niveau == kNiveauLien) {
+      // Out of the tree: a link above the folder being walked, and one back into the tree.
+      EcrisFichier(Chemin("ailleurs/cible/g"), "g");
+      ASSERT_TRUE(QFile::link(Chemin("ailleurs/cible"), Chemin("arbre/" + relatif + "externe")));
+      ASSERT_TRUE(QFile::link(Chemin("ailleurs"), Chemin("ailleurs/cible/retour")));
+      ASSERT_TRUE(QFile::link(Chemin("arbre/d"), Chemin("ailleurs/cible/dedans")));
+      attendu << relatif + "externe/" << relatif + "externe/retour/"
+              << decrisFichier(relatif + "externe/g", Chemin("ailleurs/cible/g"));
+    }
+    relatif += "d/";
+  }
+  std::unique_ptr<Repertoire const> arbre(CreeStructure(Chemin("arbre")));
+  ASSERT_NE(arbre, nullptr);
+  QString const racine = Racine() + "/arbre";
+  QStringList obtenu;
+  std::function<void(Repertoire const&)> const decris = [&](Repertoire const& dossier) {
+    for (Fichier const* enfant : dossier.enfants) {
+      QString const chemin = DonneCheminRelatif(*enfant, racine);
+      if (auto const* sous = dynamic_cast<Repertoire const*>(enfant)) {
+        obtenu << chemin;
+        decris(*sous);
+      } else {
+        obtenu << chemin + " " + QString::number(enfant->crc);
+      }
+    }
+  };
+  decris(*arbre);
+  std::sort(obtenu.begin(), obtenu.end());
+  std::sort(attendu.begin(), attendu.end());
+  EXPECT_EQ(obtenu, attendu);
 }
 
 TEST_F(StructureDeFichiersTest, PairsByNameAndKindSourceOrderThenNewEntries) {

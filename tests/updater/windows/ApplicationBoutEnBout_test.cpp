@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <pwd.h>
 
 #include <functional>
 #include <vector>
@@ -37,6 +40,8 @@ constexpr std::int64_t kPicMaximal = std::int64_t(1) << 30;
 // The ordinary user that the program is started as.
 char const kUtilisateurOrdinaire[] = "65534";
 constexpr uid_t kUidOrdinaire = 65534;
+QStringList const kDevientUtilisateurOrdinaire{
+    "setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups"};
 
 // Run as root inside its own mount namespace: the test's folders stand in for /opt,
 // /usr/share/applications, /usr/share/icons (with the empty hicolor theme that
@@ -71,6 +76,70 @@ garde 4 "$binaire"
 exec 3<&- 4<&-
 exec "$@"
 )";
+
+// What a desktop with polkit has, inside the namespace that kMontage prepares: a system bus
+// listening at its fixed socket in a private /run (a setuid pkexec asks no variable where it
+// is), polkitd, and in a private rules folder a rule that grants the ordinary user named
+// pkexec's action without a password; root's home is private too. The command runs with
+// its output through a pipe, which closes once the program that pkexec started as root and
+// every process around it have ended; then the daemons are stopped. The status is the
+// command's. A bus whose parent dies goes with it, and polkitd with its bus.
+char const kPolkit[] = R"script(set -e
+r=$1
+utilisateur=$2
+shift 2
+mount -t tmpfs -o mode=0755 tmpfs /run
+mount -t tmpfs -o mode=0700 tmpfs /root
+mkdir -p /etc/polkit-1/rules.d /run/dbus
+mount -t tmpfs -o mode=0755 tmpfs /etc/polkit-1/rules.d
+cat > /etc/polkit-1/rules.d/50-utilisateur-ordinaire.rules <<FIN
+polkit.addRule(function(action, subject) {
+  if (action.id == "org.freedesktop.policykit.exec" && subject.user == "$utilisateur") {
+    return polkit.Result.YES;
+  }
+});
+FIN
+cat > /run/bus-systeme.conf <<'FIN'
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>system</type>
+  <listen>unix:path=/run/dbus/system_bus_socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_type="method_call"/>
+    <allow send_type="method_return"/>
+    <allow send_type="error"/>
+    <allow send_type="signal"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+    <allow receive_type="signal"/>
+  </policy>
+</busconfig>
+FIN
+setpriv --pdeathsig KILL dbus-daemon --config-file=/run/bus-systeme.conf --nofork --nopidfile 2>>"$r/polkit.log" &
+bus=$!
+/usr/lib/polkit-1/polkitd --no-debug 2>>"$r/polkit.log" &
+polkit=$!
+n=0
+until dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q 'boolean true'; do
+  n=$((n + 1))
+  if [ "$n" -gt 200 ]; then
+    echo "polkit did not start" >&2
+    kill "$polkit" "$bus"
+    exit 1
+  fi
+  sleep 0.05
+done
+{ statut=0; "$@" || statut=$?; echo "$statut" > "$r/statut"; } 2>&1 | cat >&2
+kill "$polkit" "$bus"
+wait
+exit "$(cat "$r/statut")"
+)script";
 
 // One window of a run: found by its title, photographed, then answered with keys.
 struct Etape {
@@ -175,12 +244,20 @@ class ApplicationBoutEnBoutTest : public testing::Test {
   // the program there, as the build folder may be closed to other users.
   Issue LanceEnUtilisateur(QStringList const& arguments, QString const& chemin, std::vector<Etape> const& etapes,
                            QString const& programme = QString()) {
-    return Lance({"setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups",
-                  "env", "XDG_RUNTIME_DIR=" + ExecutionOrdinaire()},
+    return Lance(kDevientUtilisateurOrdinaire + QStringList{"env", "XDG_RUNTIME_DIR=" + ExecutionOrdinaire()},
                  programme.isEmpty() ? ProgrammeOrdinaire() : programme, arguments, etapes, ordinaire.path(), chemin);
   }
   QString ProgrammeOrdinaire() const { return ordinaire.filePath("tarnel"); }
   QString ExecutionOrdinaire() const { return ordinaire.filePath("execution"); }
+
+  // A search path with nothing but which, that the search for front-ends runs: the
+  // machine's own front-ends stay out of sight.
+  QString CheminSansDemandeur() {
+    QString const dossier = ordinaire.filePath("outils");
+    EXPECT_TRUE(QDir().mkpath(dossier));
+    EXPECT_TRUE(QFile::link(QStandardPaths::findExecutable("which", {"/usr/bin", "/bin"}), dossier + "/which"));
+    return dossier;
+  }
 
   void ChangeFichier(QByteArray const& avant, QByteArray const& apres) {
     QByteArray contenu = LisFichier(miseAJour);
@@ -282,7 +359,8 @@ TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireSansFichierNeLanceRien) {
 }
 
 TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireSansDemandeurMontreLAlerte) {
-  EXPECT_EQ(LanceEnUtilisateur({miseAJour}, "/usr/bin:/bin", {{kTitreParDefaut, {"Return"}, "permissions"}}).statut, 1);
+  EXPECT_EQ(
+      LanceEnUtilisateur({miseAJour}, CheminSansDemandeur(), {{kTitreParDefaut, {"Return"}, "permissions"}}).statut, 1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
 }
 
@@ -309,6 +387,42 @@ TEST_F(ApplicationBoutEnBoutTest, AppliqueLaMiseAJourDExemple) {
         "icones/hicolor/16x16/apps/Quenor-Calvoria8.png", "icones/hicolor/128x128/apps/Quenor-Calvoria8.png"}) {
     EXPECT_TRUE(QFile::exists(racine.filePath(entree))) << entree;
   }
+}
+
+// On a desktop that has only polkit, with pkexec and polkitd as Debian ships them: the
+// ordinary user's restart runs as root, on the user's display, and applies the update.
+TEST_F(ApplicationBoutEnBoutTest, UtilisateurOrdinaireRelanceParPkexec) {
+  for (char const* outil : {"/usr/bin/pkexec", "/usr/lib/polkit-1/polkitd", "/usr/bin/dbus-daemon"}) {
+    ASSERT_TRUE(QFile::exists(outil)) << outil << " is missing: install the packages of .ci/packages";
+  }
+  passwd const* const compte = getpwuid(QByteArray(kUtilisateurOrdinaire).toUInt());
+  ASSERT_NE(compte, nullptr);
+  // Where Xlib would find the user's cookie, and so the root program too.
+  QString const cookie = ordinaire.filePath("maison/.Xauthority");
+  ASSERT_TRUE(QDir().mkpath(ordinaire.filePath("maison")));
+  EcrisFichier(cookie, {});
+  auto const enRoot = [&](qint64, QString const& fenetre) {
+    QString pid;
+    ASSERT_EQ(serveur.Xdotool({"getwindowpid", fenetre}, &pid), 0);
+    QString const processus = "/proc/" + pid.trimmed();
+    // Real, effective, saved and file-system identities.
+    QByteArrayList const etat = LisFichier(processus + "/status").split('\n');
+    EXPECT_TRUE(etat.contains("Uid:\t0\t0\t0\t0")) << LisFichier(processus + "/status").toStdString();
+    QByteArrayList const environnement = LisFichier(processus + "/environ").split('\0');
+    EXPECT_TRUE(environnement.contains("DISPLAY=" + serveur.DonneAffichage().toUtf8()));
+    EXPECT_TRUE(environnement.contains("XAUTHORITY=" + cookie.toUtf8()));
+  };
+  // kMontage keeps two trees visible: the ordinary user's folder, and the build's.
+  QStringList const espace{"unshare", "-m", "sh", "-c", kMontage, "sh", racine.path()};
+  QStringList const arbres{ordinaire.path(), TARNEL_BINARY_DIR};
+  QStringList const polkit{"sh", "-c", kPolkit, "sh", racine.path(), QString::fromLocal8Bit(compte->pw_name)};
+  Issue const issue = Lance(espace + arbres + polkit + kDevientUtilisateurOrdinaire, ProgrammeOrdinaire(), {miseAJour},
+                            {{kTitreParDefaut, {"Return"}, "confirmation", enRoot},
+                             {kTitreLicence, kAccepteLicence, "licence"},
+                             {kTitreMiseAJour, {"Return"}, "succes"}},
+                            ordinaire.path(), "/usr/bin:/bin");
+  EXPECT_EQ(issue.statut, 0) << issue.erreurs.toStdString() << LisFichier(racine.filePath("polkit.log")).toStdString();
+  EXPECT_EQ(DecritArbre(produit), DecritArbre(kExemples + "/nouveau"));
 }
 
 TEST_F(ApplicationBoutEnBoutTest, EchapSurLaConfirmationNeChangeRien) {
