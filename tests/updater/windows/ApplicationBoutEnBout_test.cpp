@@ -244,7 +244,7 @@ class ApplicationBoutEnBoutTest : public testing::Test {
   // the program there, as the build folder may be closed to other users.
   Issue LanceEnUtilisateur(QStringList const& arguments, QString const& chemin, std::vector<Etape> const& etapes,
                            QString const& programme = QString()) {
-    return Lance(kDevientUtilisateurOrdinaire + QStringList{"env", "XDG_RUNTIME_DIR=" + ExecutionOrdinaire()},
+    return Lance(kDevientUtilisateurOrdinaire + QStringList{"/usr/bin/env", "XDG_RUNTIME_DIR=" + ExecutionOrdinaire()},
                  programme.isEmpty() ? ProgrammeOrdinaire() : programme, arguments, etapes, ordinaire.path(), chemin);
   }
   QString ProgrammeOrdinaire() const { return ordinaire.filePath("tarnel"); }
