@@ -5,6 +5,7 @@
 #include "FormatBsDiff40.h"
 
 #include "RechercheCorrespondances.h"
+#include "RoutinesDescripteur.h"
 #include "TriSuffixes.h"
 
 #include <bzlib.h>
@@ -132,31 +133,26 @@ void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
   for (qint64 k = 0; k <= oldsize; k++) { V[I[k]] = qint32(k); }
 }
 
-bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
-  int const fd = ::open(chemin, O_RDONLY);
-  if (fd < 0) { return false; }
-  bool lu = false;
+bool LisDescripteurEntier(int fd, OctetsFichier& contenu, qint64 tailleMax) {
   off_t const taille = ::lseek(fd, 0, SEEK_END);
-  if (taille != -1) {
-    if (taille > tailleMax) {
-      errno = EFBIG;
-    } else if ((contenu.octets = CreeTampon(qint64(taille) + 1)) && ::lseek(fd, 0, SEEK_SET) == 0) {
-      contenu.taille = taille;
-      qint64 fait = 0;
-      while (fait < taille) {
-        ssize_t const n = ::read(fd, contenu.octets.get() + fait, size_t(taille - fait));
-        if (n < 0 && errno == EINTR) { continue; }
-        if (n <= 0) {
-          if (n == 0) { errno = EIO; }
-          break;
-        }
-        fait += n;
-      }
-      lu = fait == taille;
-    }
+  if (taille == -1) { return false; }
+  if (taille > tailleMax) {
+    errno = EFBIG;
+    return false;
   }
+  if (!(contenu.octets = CreeTampon(qint64(taille) + 1))) { return false; }
+  contenu.taille = taille;
+  qint64 const lus = RoutinesDescripteur::LisToutA(fd, contenu.octets.get(), taille, 0);
+  if (lus >= 0 && lus < taille) { errno = EIO; }
+  return lus == taille;
+}
+
+bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
+  Descripteur fichier = RoutinesDescripteur::OuvreDans(AT_FDCWD, chemin, O_RDONLY);
+  if (!fichier.EstOuvert()) { return false; }
+  bool const lu = LisDescripteurEntier(fichier.Donne(), contenu, tailleMax);
   int const erreur = errno;
-  if (::close(fd) != 0 && lu) { return false; }
+  if (!fichier.Ferme() && lu) { return false; }
   errno = erreur;
   return lu;
 }

@@ -46,6 +46,9 @@ struct OctetsFichier {
 // Reads the file whole. False with errno set when it cannot be opened, sized, held in
 // memory, read or closed, or when it is longer than tailleMax (EFBIG).
 bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax);
+// The same from an open descriptor, from the file's start whatever the descriptor's position
+// (which ends at the file's end); the descriptor stays open.
+bool LisDescripteurEntier(int fd, OctetsFichier& contenu, qint64 tailleMax);
 
 // The same for an old file, where kCheminFichierVide gives empty contents without any open.
 bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax);

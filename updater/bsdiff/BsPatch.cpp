@@ -18,9 +18,13 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "BsDiff.h"
+#include "Descripteur.h"
 #include "FormatBsDiff40.h"
+#include "RoutinesDescripteur.h"
 
 namespace {
 
@@ -33,8 +37,10 @@ constexpr qint64 kTailleNouveauMax = std::numeric_limits<qint32>::max();
 constexpr qint64 kTailleProgressionUnique = 10000;
 constexpr qint64 kPasProgression = 50;
 
-// Tries at a free name for the new file beside its target.
+// Tries at a free name for the new file beside its target, and the mode it is made with
+// before the process's umask.
 constexpr int kEssaisNomTemporaire = 100;
+constexpr mode_t kModeNouveau = 0666;
 
 // The three failures of each block, in block order: control, difference, extra.
 struct EchecsBloc {
@@ -91,59 +97,128 @@ qint64 DonnePositionDeplacee(qint64 position, qint64 deplacement) {
   return deplacement < 0 ? std::numeric_limits<qint64>::min() : kMax;
 }
 
-bool EcrisTout(int fd, unsigned char const* octets, qint64 taille) {
-  qint64 fait = 0;
-  while (fait < taille) {
-    ssize_t const n = ::write(fd, octets + fait, size_t(taille - fait));
-    if (n < 0 && errno == EINTR) { continue; }
-    if (n <= 0) { return false; }
-    fait += n;
-  }
-  return true;
+// The owner, group and mode that a new file takes over: those of the regular file it
+// replaces, when there is one.
+std::optional<struct stat> DonneModele(int fd) {
+  struct stat etat;
+  if (fd < 0 || ::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) { return std::nullopt; }
+  return etat;
 }
 
-// Writes the new contents to a new file beside the target, then renames it over the target:
-// a link standing there is replaced, never written through, and no reader sees a half-written
-// file. A regular file replaced keeps its permissions, owner and group.
+std::optional<struct stat> DonneModeleNomme(int dossier, char const* nom) {
+  struct stat etat;
+  if (::fstatat(dossier, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(etat.st_mode)) { return std::nullopt; }
+  return etat;
+}
+
+// Writes the new contents to a new file beside nom in the folder, then renames it over nom:
+// a link standing there is replaced, never written through, and no reader sees a
+// half-written file. The new file takes the model's owner, group and mode, if any.
+bool EcrisFichierDans(int dossier, char const* nom, unsigned char const* octets, qint64 taille,
+                      std::optional<struct stat> const& modele) {
+  // One component, or the rename would reach another folder (or follow a link there).
+  if (*nom == '\0' || std::strchr(nom, '/') || std::strcmp(nom, ".") == 0 || std::strcmp(nom, "..") == 0) {
+    return false;
+  }
+  // A short name, so that a target whose own name has the full 255 bytes can be written.
+  QByteArray temporaire;
+  Descripteur fichier;
+  for (int essai = 0; !fichier.EstOuvert() && essai < kEssaisNomTemporaire; essai++) {
+    temporaire = ".bspatch-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    fichier = RoutinesDescripteur::OuvreDans(dossier, temporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                             kModeNouveau);
+    if (!fichier.EstOuvert() && errno != EEXIST) { return false; }
+  }
+  if (!fichier.EstOuvert()) { return false; }
+  bool ecrit = RoutinesDescripteur::EcrisTout(fichier.Donne(), octets, taille);
+  if (ecrit && modele) {
+    // The owner first: changing it clears the set-user and set-group bits.
+    struct stat nouveau;
+    ecrit = ::fstat(fichier.Donne(), &nouveau) == 0 &&
+            ((nouveau.st_uid == modele->st_uid && nouveau.st_gid == modele->st_gid) ||
+             ::fchown(fichier.Donne(), modele->st_uid, modele->st_gid) == 0) &&
+            ::fchmod(fichier.Donne(), modele->st_mode & 07777) == 0;
+  }
+  ecrit = fichier.Ferme() && ecrit;
+  if (ecrit && ::renameat(dossier, temporaire.constData(), dossier, nom) == 0) { return true; }
+  ::unlinkat(dossier, temporaire.constData(), 0);
+  return false;
+}
+
+// The new file at a path: written in its folder under its last name.
 bool EcrisFichierEntier(char const* chemin, unsigned char const* octets, qint64 taille) {
   QByteArray const cible(chemin);
   qsizetype const barre = cible.lastIndexOf('/');
   QByteArray const dossier = barre < 0 ? QByteArray(".") : cible.left(std::max<qsizetype>(barre, 1));
-  struct stat remplace;
-  bool const remplaceFichier = ::lstat(chemin, &remplace) == 0 && S_ISREG(remplace.st_mode);
-
-  // A short name, so that a target whose own name has the full 255 bytes can be written.
-  QByteArray temporaire;
-  int fd = -1;
-  for (int essai = 0; fd < 0 && essai < kEssaisNomTemporaire; essai++) {
-    temporaire = dossier + "/.bspatch-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-    fd = ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) { return false; }
-  }
-  if (fd < 0) { return false; }
-  bool ecrit = EcrisTout(fd, octets, taille);
-  if (ecrit && remplaceFichier) {
-    // The owner first: changing it clears the set-user and set-group bits.
-    struct stat nouveau;
-    ecrit = ::fstat(fd, &nouveau) == 0 &&
-            ((nouveau.st_uid == remplace.st_uid && nouveau.st_gid == remplace.st_gid) ||
-             ::fchown(fd, remplace.st_uid, remplace.st_gid) == 0) &&
-            ::fchmod(fd, remplace.st_mode & 07777) == 0;
-  }
-  ecrit = ::close(fd) == 0 && ecrit;
-  if (ecrit && ::rename(temporaire.constData(), chemin) == 0) { return true; }
-  ::unlink(temporaire.constData());
-  return false;
+  QByteArray const nom = cible.mid(barre + 1);
+  Descripteur const ouvert = RoutinesDescripteur::OuvreDans(AT_FDCWD, dossier.constData(), O_PATH | O_DIRECTORY);
+  return ouvert.EstOuvert() && EcrisFichierDans(ouvert.Donne(), nom.constData(), octets, taille,
+                                                DonneModeleNomme(ouvert.Donne(), nom.constData()));
 }
 
-}  // namespace
+// A handle on the patch through its descriptor with a position of its own, so that the
+// three blocks are read side by side and the descriptor's own position is left alone.
+struct LecturePatch {
+  int fd;
+  off64_t position = 0;
+};
 
-eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNouveau, char const* cheminPatch,
-                                 std::atomic<bool> const& annulation, ProgressionBsPatch const& progression) {
+ssize_t LisPatch(void* cookie, char* tampon, size_t taille) {
+  auto* const lecture = static_cast<LecturePatch*>(cookie);
+  qint64 const lus = RoutinesDescripteur::LisToutA(lecture->fd, tampon, qint64(taille), lecture->position);
+  if (lus > 0) { lecture->position += lus; }
+  return ssize_t(lus);
+}
+
+int PositionnePatch(void* cookie, off64_t* position, int origine) {
+  auto* const lecture = static_cast<LecturePatch*>(cookie);
+  off64_t base = 0;
+  if (origine == SEEK_CUR) {
+    base = lecture->position;
+  } else if (origine == SEEK_END) {
+    struct stat etat;
+    if (::fstat(lecture->fd, &etat) != 0) { return -1; }
+    base = etat.st_size;
+  }
+  off64_t nouvelle;
+  if (__builtin_add_overflow(base, *position, &nouvelle) || nouvelle < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  lecture->position = *position = nouvelle;
+  return 0;
+}
+
+int FermePatch(void* cookie) {
+  delete static_cast<LecturePatch*>(cookie);
+  return 0;
+}
+
+FILE* OuvrePatch(int fd) {
+  struct stat etat;
+  if (::fstat(fd, &etat) != 0) { return nullptr; }
+  std::unique_ptr<LecturePatch> lecture(new (std::nothrow) LecturePatch{fd});
+  if (!lecture) { return nullptr; }
+  cookie_io_functions_t const fonctions = {LisPatch, nullptr, PositionnePatch, FermePatch};
+  FILE* const fichier = ::fopencookie(lecture.get(), "rb", fonctions);
+  if (fichier) { lecture.release(); }
+  return fichier;
+}
+
+// Where one application takes its patch and its old contents and puts its new file.
+struct Extremites {
+  // A new handle on the patch, at its start.
+  std::function<FILE*()> ouvrePatch;
+  std::function<bool(OctetsFichier&)> lisAncien;
+  std::function<bool(unsigned char const*, qint64)> ecrisNouveau;
+};
+
+eResultatBsPatch Applique(Extremites const& extremites, std::atomic<bool> const& annulation,
+                          ProgressionBsPatch const& progression) {
   using namespace FormatBsDiff40;
 
   unsigned char header[kTailleEntete];
-  FILE* const f = std::fopen(cheminPatch, "rb");
+  FILE* const f = extremites.ouvrePatch();
   if (!f) { return kBsPatchOuvertureEntete; }
   if (std::fread(header, 1, kTailleEntete, f) < size_t(kTailleEntete)) {
     eResultatBsPatch const resultat = std::feof(f) ? kBsPatchEnteteTronque : kBsPatchLectureEntete;
@@ -172,7 +247,7 @@ eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNou
   };
   BlocPatch blocs[3];
   for (int b = 0; b < 3; b++) {
-    blocs[b].fichier = std::fopen(cheminPatch, "rb");
+    blocs[b].fichier = extremites.ouvrePatch();
     if (!blocs[b].fichier) { return kEchecsBlocs[b].ouverture; }
     off_t const debut = off_t(debuts[b]);
     if (debuts[b] < 0 || debut != debuts[b] || fseeko(blocs[b].fichier, debut, SEEK_SET) != 0) {
@@ -187,7 +262,7 @@ eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNou
   BlocPatch& supplement = blocs[2];
 
   OctetsFichier ancien;
-  if (!LisContenuAncien(cheminAncien, ancien, kMax - 1)) { return kBsPatchLectureAncien; }
+  if (!extremites.lisAncien(ancien)) { return kBsPatchLectureAncien; }
   unsigned char const* const old = ancien.octets.get();
   qint64 const oldsize = ancien.taille;
 
@@ -237,6 +312,38 @@ eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNou
   for (BlocPatch& bloc : blocs) { fermes = bloc.Ferme() && fermes; }
   if (!fermes) { return kBsPatchFermetureBlocs; }
 
-  if (!EcrisFichierEntier(cheminNouveau, nouv, newsize)) { return kBsPatchEcritureNouveau; }
+  if (!extremites.ecrisNouveau(nouv, newsize)) { return kBsPatchEcritureNouveau; }
   return kBsPatchReussi;
+}
+
+}  // namespace
+
+eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNouveau, char const* cheminPatch,
+                                 std::atomic<bool> const& annulation, ProgressionBsPatch const& progression) {
+  Extremites const extremites = {
+      [cheminPatch] { return std::fopen(cheminPatch, "rb"); },
+      [cheminAncien](OctetsFichier& ancien) { return LisContenuAncien(cheminAncien, ancien, kMax - 1); },
+      [cheminNouveau](unsigned char const* octets, qint64 taille) {
+        return EcrisFichierEntier(cheminNouveau, octets, taille);
+      },
+  };
+  return Applique(extremites, annulation, progression);
+}
+
+eResultatBsPatch AppliqueBsPatchDescripteurs(int ancien, int dossierNouveau, char const* nomNouveau, int patch,
+                                             std::atomic<bool> const& annulation,
+                                             ProgressionBsPatch const& progression) {
+  Extremites const extremites = {
+      [patch] { return OuvrePatch(patch); },
+      [ancien](OctetsFichier& contenu) {
+        return ancien != kDescripteurAncienVide ? LisDescripteurEntier(ancien, contenu, kMax - 1)
+                                                : LisContenuAncien(kCheminFichierVide, contenu, kMax - 1);
+      },
+      [&](unsigned char const* octets, qint64 taille) {
+        std::optional<struct stat> const modele =
+            ancien != kDescripteurAncienVide ? DonneModele(ancien) : DonneModeleNomme(dossierNouveau, nomNouveau);
+        return EcrisFichierDans(dossierNouveau, nomNouveau, octets, taille, modele);
+      },
+  };
+  return Applique(extremites, annulation, progression);
 }

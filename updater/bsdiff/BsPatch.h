@@ -48,3 +48,19 @@ using ProgressionBsPatch = std::function<void(qint64 position)>;
 // read before each control step; once set, nothing is written and the answer is success.
 eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNouveau, char const* cheminPatch,
                                  std::atomic<bool> const& annulation, ProgressionBsPatch const& progression);
+
+// The old descriptor that stands for an empty old file.
+inline constexpr int kDescripteurAncienVide = -1;
+
+// The same engine on descriptors, for a caller that has checked what it opened: the old
+// contents are read whole from ancien (from its start, whatever its position), the very bytes
+// the caller checked; the patch is read from patch through handles of its own (its position
+// is left alone); the new file is made beside nomNouveau, one name in the folder
+// dossierNouveau, with openat(O_CREAT | O_EXCL | O_NOFOLLOW), and renamed over it with
+// renameat, so that a link at that name is replaced, never followed. It takes the owner,
+// group and mode of ancien when that is a regular file (the owner first), else those of a
+// regular file standing at the name. The answers are those of the path form: an unusable
+// patch descriptor 2, an unreadable old one 17, a name with a "/" or a folder at the name 25.
+eResultatBsPatch AppliqueBsPatchDescripteurs(int ancien, int dossierNouveau, char const* nomNouveau, int patch,
+                                             std::atomic<bool> const& annulation,
+                                             ProgressionBsPatch const& progression);

@@ -21,6 +21,7 @@
 
 #include "ArreteGenerationEnEchec.h"
 #include "Crc32Quenor.h"
+#include "Descripteur.h"
 #include "RoutinesRepertoire.h"
 #include "StructureDeFichiers.h"
 
@@ -35,27 +36,6 @@ constexpr qint64 kTailleMaximale = Q_INT64_C(0x80000000);
 // and a tree deeper than the descriptors a process may hold still scans.
 constexpr int kNomsDepuisAncre = 8;
 constexpr std::size_t kTailleMorceau = std::size_t(1) << 20;
-
-// An open descriptor, closed with its owner.
-class Descripteur {
- public:
-  explicit Descripteur(int valeur) : valeur(valeur) {}
-  Descripteur(Descripteur const&) = delete;
-  Descripteur& operator=(Descripteur const&) = delete;
-  ~Descripteur() { Ferme(); }
-
-  int Donne() const { return valeur; }
-  bool EstOuvert() const { return valeur >= 0; }
-  void Ferme() {
-    if (valeur >= 0) {
-      ::close(valeur);
-      valeur = -1;
-    }
-  }
-
- private:
-  int valeur;
-};
 
 // Where the walk stands: a folder reached from the descriptor ancre through relatif.
 struct Lieu {

@@ -4,6 +4,7 @@
 #include "BsDiff.h"
 #include "FormatBsDiff40.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <bzlib.h>
@@ -205,6 +206,19 @@ Arguments::Arguments(std::initializer_list<QString> valeurs) {
     pointeurs.push_back(texte.data());
   }
   pointeurs.push_back(nullptr);
+}
+
+struct stat EtatSansSuivre(QString const& chemin) {
+  struct stat etat {};
+  EXPECT_EQ(::lstat(QFile::encodeName(chemin).constData(), &etat), 0) << chemin.toStdString();
+  return etat;
+}
+
+void AttendsSeulement(QString const& dossier, QStringList noms) {
+  QStringList presents = QDir(dossier).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  presents.sort();
+  noms.sort();
+  EXPECT_EQ(presents, noms);
 }
 
 ResultatEnfant ExecuteDansEnfant(std::function<void()> const& travail) {

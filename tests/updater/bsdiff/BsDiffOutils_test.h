@@ -2,9 +2,12 @@
 // files built or taken apart, argument vectors, files and child processes.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -77,6 +80,12 @@ class Arguments {
 // with --wrap for them): the rang-th call from now fails, once; rang 0 disarms.
 enum class eAppelPanne { kAucun, kFopen, kFclose, kBzReadOpen };
 void MetsPanne(eAppelPanne appel, int rang);
+
+// The state of an entry, a link there not followed (a test failure when there is none).
+struct stat EtatSansSuivre(QString const& chemin);
+// Expects the folder to hold exactly these names, hidden ones included: nothing was left
+// beside a target.
+void AttendsSeulement(QString const& dossier, QStringList noms);
 
 struct ResultatEnfant {
   int statut = -1;    // exit status, or -1 when the child did not exit normally

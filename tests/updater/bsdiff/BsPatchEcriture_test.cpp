@@ -1,5 +1,7 @@
-// How the patch applier writes its new file: beside the target, renamed over it, never
-// through a link standing there, keeping what a replaced regular file had.
+// How the patch applier writes its new file, on paths and on descriptors alike: beside the
+// target, renamed over it, never through a link standing there, keeping what a replaced
+// regular file had (on descriptors, the old file that was opened).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,15 +10,38 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 #include "BsDiff.h"
 #include "BsDiffOutils_test.h"
 #include "BsPatch.h"
+#include "Descripteur.h"
 
 namespace {
 
 QByteArray const kNouveau = "le contenu que le patch construit";
 
-class BsPatchEcriture : public ::testing::Test {
+// The applier's entries: paths; the folder's and the patch's descriptors from an empty old
+// file; the same with the old file's descriptor, opened before another file takes its name.
+enum class eForme { kChemins, kDescripteurs, kAncienOuvert };
+
+char const* NomForme(eForme forme) {
+  switch (forme) {
+    case eForme::kChemins:
+      return "Chemins";
+    case eForme::kDescripteurs:
+      return "Descripteurs";
+    case eForme::kAncienOuvert:
+      return "AncienOuvert";
+  }
+  return "";
+}
+
+void PrintTo(eForme forme, std::ostream* sortie) {
+  *sortie << NomForme(forme);
+}
+
+class BsPatchEcriture : public ::testing::TestWithParam<eForme> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dossier.isValid() && dehors.isValid());
@@ -26,18 +51,39 @@ class BsPatchEcriture : public ::testing::Test {
   }
 
   struct stat Etat(QString const& chemin) {
-    struct stat etat {};
-    EXPECT_EQ(::lstat(QFile::encodeName(chemin).constData(), &etat), 0) << chemin.toStdString();
-    return etat;
+    return EtatSansSuivre(chemin);
   }
+  void AttendsSeulement(QStringList const& noms) { ::AttendsSeulement(dossier.path(), noms); }
 
-  // The folder holds only these names: nothing was left beside the target.
-  void AttendsSeulement(QStringList noms) {
-    QStringList presents =
-        QDir(dossier.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    presents.sort();
-    noms.sort();
-    EXPECT_EQ(presents, noms);
+  // The new file at cible, from an empty old file, or in the last form from the regular file
+  // found there (the patch adds no old byte), which another file then replaces.
+  eResultatBsPatch Ecris(QString const& cible) {
+    if (GetParam() == eForme::kChemins) {
+      return AppliquePatch(kCheminFichierVide, cible, patch);
+    }
+    Descripteur ancien;
+    struct stat etat;
+    if (GetParam() == eForme::kAncienOuvert) {
+      ancien =
+          Descripteur(::open(QFile::encodeName(cible).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      if (ancien.EstOuvert() && (::fstat(ancien.Donne(), &etat) != 0 || !S_ISREG(etat.st_mode))) {
+        ancien = Descripteur();
+      }
+      if (ancien.EstOuvert()) {
+        EcrisFichier(dehors.filePath("remplacant"), "remplaçant");
+        EXPECT_EQ(::rename(QFile::encodeName(dehors.filePath("remplacant")).constData(),
+                           QFile::encodeName(cible).constData()),
+                  0);
+      }
+    }
+    Descripteur const dossierOuvert(
+        ::open(QFile::encodeName(dossier.path()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descripteur const patchOuvert(::open(QFile::encodeName(patch).constData(), O_RDONLY | O_CLOEXEC));
+    std::atomic<bool> const sansAnnulation = false;
+    return AppliqueBsPatchDescripteurs(ancien.EstOuvert() ? ancien.Donne() : kDescripteurAncienVide,
+                                       dossierOuvert.Donne(),
+                                       QFile::encodeName(QDir(dossier.path()).relativeFilePath(cible)).constData(),
+                                       patchOuvert.Donne(), sansAnnulation, [](qint64) {});
   }
 
   QTemporaryDir dossier;
@@ -45,7 +91,7 @@ class BsPatchEcriture : public ::testing::Test {
   QString patch;
 };
 
-TEST_F(BsPatchEcriture, ALinkAtTheTargetIsReplacedAndItsTargetNeverWritten) {
+TEST_P(BsPatchEcriture, ALinkAtTheTargetIsReplacedAndItsTargetNeverWritten) {
   struct Lien {
     char const* nom;
     QString cible;
@@ -57,7 +103,7 @@ TEST_F(BsPatchEcriture, ALinkAtTheTargetIsReplacedAndItsTargetNeverWritten) {
     EcrisFichier(lien.cible, "à garder");
     QString const cible = dossier.filePath(lien.nom);
     ASSERT_TRUE(QFile::link(lien.cible, cible));
-    EXPECT_EQ(AppliquePatch(kCheminFichierVide, cible, patch), kBsPatchReussi) << lien.nom;
+    EXPECT_EQ(Ecris(cible), kBsPatchReussi) << lien.nom;
     EXPECT_TRUE(S_ISREG(Etat(cible).st_mode)) << lien.nom;
     EXPECT_EQ(LisFichier(cible), kNouveau) << lien.nom;
     EXPECT_EQ(LisFichier(lien.cible), "à garder") << lien.nom;
@@ -65,7 +111,7 @@ TEST_F(BsPatchEcriture, ALinkAtTheTargetIsReplacedAndItsTargetNeverWritten) {
   AttendsSeulement({"patch", "voisin", "dedans", "dehors"});
 }
 
-TEST_F(BsPatchEcriture, AReplacedRegularFileKeepsItsModeOwnerAndGroup) {
+TEST_P(BsPatchEcriture, AReplacedRegularFileKeepsItsModeOwnerAndGroup) {
   QString const cible = dossier.filePath("programme");
   EcrisFichier(cible, "ancien");
   ASSERT_EQ(::chown(QFile::encodeName(cible).constData(), 65534, 65534), 0);
@@ -75,7 +121,7 @@ TEST_F(BsPatchEcriture, AReplacedRegularFileKeepsItsModeOwnerAndGroup) {
             0);
   struct stat const avant = Etat(cible);
 
-  EXPECT_EQ(AppliquePatch(kCheminFichierVide, cible, patch), kBsPatchReussi);
+  EXPECT_EQ(Ecris(cible), kBsPatchReussi);
   struct stat const apres = Etat(cible);
   EXPECT_EQ(apres.st_mode, avant.st_mode);
   EXPECT_EQ(apres.st_uid, avant.st_uid);
@@ -86,24 +132,38 @@ TEST_F(BsPatchEcriture, AReplacedRegularFileKeepsItsModeOwnerAndGroup) {
   AttendsSeulement({"patch", "programme", "autre-nom"});
 }
 
-TEST_F(BsPatchEcriture, ANewFileTakesTheUsualPermissions) {
+TEST_P(BsPatchEcriture, ANewFileTakesTheUsualPermissions) {
   mode_t const masque = ::umask(022);
   QString const cible = dossier.filePath("neuf");
-  EXPECT_EQ(AppliquePatch(kCheminFichierVide, cible, patch), kBsPatchReussi);
+  EXPECT_EQ(Ecris(cible), kBsPatchReussi);
   ::umask(masque);
   EXPECT_EQ(Etat(cible).st_mode & 07777, mode_t(0644));
   EXPECT_EQ(LisFichier(cible), kNouveau);
 }
 
-TEST_F(BsPatchEcriture, AFailedWriteLeavesNothingBeside) {
+TEST_P(BsPatchEcriture, AFailedWriteLeavesNothingBeside) {
   // A folder cannot be replaced by a file.
   QString const cible = dossier.filePath("dossier");
   ASSERT_TRUE(QDir().mkdir(cible));
-  EXPECT_EQ(AppliquePatch(kCheminFichierVide, cible, patch), kBsPatchEcritureNouveau);
+  EXPECT_EQ(Ecris(cible), kBsPatchEcritureNouveau);
   EXPECT_TRUE(QFileInfo(cible).isDir());
   // A target in a missing folder.
-  EXPECT_EQ(AppliquePatch(kCheminFichierVide, dossier.filePath("absent/neuf"), patch), kBsPatchEcritureNouveau);
+  EXPECT_EQ(Ecris(dossier.filePath("absent/neuf")), kBsPatchEcritureNouveau);
   AttendsSeulement({"patch", "dossier"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Formes, BsPatchEcriture,
+                         ::testing::Values(eForme::kChemins, eForme::kDescripteurs, eForme::kAncienOuvert),
+                         [](::testing::TestParamInfo<eForme> const& forme) {
+                           switch (forme.param) {
+                             case eForme::kChemins:
+                               return "Chemins";
+                             case eForme::kDescripteurs:
+                               return "Descripteurs";
+                             case eForme::kAncienOuvert:
+                               return "AncienOuvert";
+                           }
+                           return "";
+                         });
 
 }  // namespace
