@@ -9,6 +9,7 @@
 #include <atomic>
 
 #include "ControleurMiseAJour.h"
+#include "Descripteur.h"
 #include "UniChaine.h"
 
 class QTimer;
@@ -69,17 +70,25 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
  private:
   // The steps of the work; the result code.
   int Travaille();
-  // Carries out one action on the working copy; false, with the message set, on failure.
-  bool ExecuteAction(ControleurMiseAJour::Action const& action, UniChaine const& copie);
-  bool PatcheFichier(ControleurMiseAJour::Action const& action, QString const& chemin);
-  bool CreeFichier(ControleurMiseAJour::Action const& action, QString const& chemin);
-  // Checks the final size and CRC-32 of a patched or created file.
-  bool ControleResultat(ControleurMiseAJour::Action const& action, QString const& chemin);
-  // Writes the action's patch to a new file of the private folder, whose path goes to patch.
-  bool EcrisPatch(ControleurMiseAJour::Action const& action, QString& patch);
-  // bspatch_main from ancien to the file at chemin, then the patch file removed; answers
+  // Carries out one action below the working copy's descriptor, whose path is chemin; false,
+  // with the message set, on failure.
+  bool ExecuteAction(ControleurMiseAJour::Action const& action, int copie, UniChaine const& chemin);
+  // The action's file nom in its folder's descriptor.
+  bool PatcheFichier(ControleurMiseAJour::Action const& action, int dossier, QByteArray const& nom);
+  bool CreeFichier(ControleurMiseAJour::Action const& action, int dossier, QByteArray const& nom);
+  // Makes the folder and the missing ones above it below the working copy; false with errno.
+  bool CreeDossiers(int copie, QByteArray const& nom);
+  // The message of a path that the kernel refused to resolve below the working copy.
+  bool Refuse();
+  // The message of a folder that could not be made.
+  bool RefuseDossier();
+  // Checks the final size and CRC-32 of the patched or created file, through its descriptor.
+  bool ControleResultat(ControleurMiseAJour::Action const& action, Descripteur fichier);
+  // The action's patch in an unnamed file; none when it cannot be written.
+  Descripteur EcrisPatch(ControleurMiseAJour::Action const& action);
+  // The applier from the old file's descriptor (none: empty) to the file nom of the folder;
   // false with the engine's message (an exception counts as a code of its own).
-  bool AppliquePatch(QByteArray const& ancien, QString const& chemin, QString const& patch);
+  bool AppliquePatch(int ancien, int dossier, QByteArray const& nom, int patch);
   void MetsMessage(char const* texte, QString const& chemin);
   void MetsMessageMoteur(int code, QString const& chemin);
   // A count of bytes of final size as the progress signals carry it.
@@ -90,9 +99,6 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   int codeResultat = kReussi;
   // The power of two by which the totals are divided.
   int decalageTotal = 0;
-  // The working copy, links resolved; every path touched lies below it.
-  QByteArray copieDeTravail;
-  // Private folder of the patch files, outside the working copy, and the last file's number.
-  QString dossierPatchs;
-  int numeroPatch = 0;
+  // The path of the current action's file or folder, as the messages name it.
+  QString cible;
 };

@@ -1,102 +1,79 @@
 // ApplicateurMiseAJourThreadTraitement: the work of the thread, from the working copy to the
-// swap, with the five kinds of action applied to the working copy.
+// swap, with the five kinds of action applied to the working copy through its descriptor.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <memory>
-#include <new>
 
 #include "ApplicateurMiseAJourThreadTraitement.h"
-#include "BsDiff.h"
+#include "BsPatch.h"
+#include "ControleFichier.h"
 #include "ControleurMiseAJour.h"
-#include "Crc32Quenor.h"
-#include "InstalleMenusCalvoria.h"
+#include "EffacementArborescence.h"
+#include "FichierAnonyme.h"
+#include "FormatBsDiff40.h"
+#include "OuvertureSousDossier.h"
+#include "RoutinesDescripteur.h"
 #include "TraitementsCommun.h"
 
 namespace {
 
 using Action = ControleurMiseAJour::Action;
+using ControleFichier::eControle;
+using RoutinesDescripteur::OuvreDans;
+using RoutinesDescripteur::OuvreSousDossier;
 
 constexpr int kDelaiDemarrage = 1;
 // The code of the patch-engine message when an exception leaves it.
 constexpr int kCodeException = 999;
-// Files are checked through a buffer of this size.
-constexpr qint64 kTailleLecture = qint64(1) << 20;
+// Folders are made as QDir::mkpath makes them: the process's umask decides.
+constexpr mode_t kModeDossier = 0777;
+constexpr int kOuvertureDossier = O_PATH | O_DIRECTORY;
+constexpr char kSeparateur = '/';
 
-enum class eControle { kConforme, kIlisible, kMemoire, kDifferent };
+char const kTexteCorrompu[] = "Le contenu du fichier de mise à jour semble être corrompu.\n\n";
+// Message 7: a patched or created file unlike its record.
+char const kTexteMalMisAJour[] =
+    "Le fichier suivant n'a pas été mis à jour correctement. La mise à jour ne pourra pas être appliquée.\n\n";
 
-// Reads the regular file at the path, without following a link there, and compares its
-// size and CRC-32 with the expected ones.
-eControle ControleFichier(QByteArray const& chemin, qint64 taille, quint32 crc) {
-  int const fd = ::open(chemin.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    return errno == ELOOP ? eControle::kDifferent : eControle::kIlisible;
+// Whether the action's patch, when it has a BSDIFF40 header, announces the action's final
+// size: the applier reserves and writes whatever size the header announces before the result
+// can be checked. A patch without such a header is left to the applier's own codes.
+bool AnnonceTailleFinale(Action const& action, QByteArray const& donnees) {
+  if (action.taillePatch < FormatBsDiff40::kTailleEntete || action.positionPatch < 0 ||
+      qint64(action.positionPatch) + action.taillePatch > donnees.size()) {
+    return true;
   }
-  struct stat etat;
-  eControle resultat = eControle::kConforme;
-  if (::fstat(fd, &etat) != 0) {
-    resultat = eControle::kIlisible;
-  } else if (!S_ISREG(etat.st_mode) || etat.st_size != taille) {
-    resultat = eControle::kDifferent;
-  } else {
-    std::unique_ptr<unsigned char[]> tampon(new (std::nothrow) unsigned char[size_t(kTailleLecture)]);
-    unsigned long calcul = 0;
-    qint64 lus = 0;
-    if (!tampon) {
-      resultat = eControle::kMemoire;
-    }
-    while (resultat == eControle::kConforme) {
-      ssize_t const n = ::read(fd, tampon.get(), size_t(kTailleLecture));
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n < 0) {
-        resultat = eControle::kIlisible;
-      }
-      if (n <= 0) {
-        break;
-      }
-      calcul = crc32(calcul, tampon.get(), unsigned(n));
-      lus += n;
-    }
-    if (resultat == eControle::kConforme && (lus != taille || quint32(calcul) != crc)) {
-      resultat = eControle::kDifferent;
-    }
-  }
-  ::close(fd);
-  return resultat;
+  auto const* const entete = reinterpret_cast<unsigned char const*>(donnees.constData() + action.positionPatch);
+  return !FormatBsDiff40::ContientMagie(entete) ||
+         FormatBsDiff40::LisEntier(entete + FormatBsDiff40::kPositionTailleNouveau) == action.tailleFinale;
 }
 
-// Whether the nearest existing ancestor of the path's parent folder, links resolved, is the
-// working copy or lies below it. The final name is left out: a link standing there is
-// never followed.
-bool EstDansCopieDeTravail(QByteArray const& chemin, QByteArray const& copieCanonique) {
-  QByteArray ancetre = chemin;
-  struct stat etat;
-  do {
-    int const barre = ancetre.lastIndexOf('/');
-    if (barre <= 0) {
-      return false;
-    }
-    ancetre.truncate(barre);
-  } while (::lstat(ancetre.constData(), &etat) != 0 && errno == ENOENT);
-  std::unique_ptr<char, decltype(&std::free)> const reel(::realpath(ancetre.constData(), nullptr), &std::free);
-  if (!reel) {
-    return false;
-  }
-  QByteArray const resolu(reel.get());
-  return resolu == copieCanonique || resolu.startsWith(copieCanonique + '/');
+// Whether the kernel refused to resolve the path below the working copy: a ".." or a link
+// that leaves it, an absolute link, a link to the process's own files.
+bool EstResolutionRefusee(int erreur) {
+  return erreur == EXDEV || erreur == ELOOP;
+}
+
+// The Qt permission bits of a created file as a mode; the owner's and the user's bits are the
+// same on this system.
+mode_t DonneMode(unsigned short permissions) {
+  QFile::Permissions const p(permissions);
+  mode_t mode = 0;
+  mode |= p & (QFile::ReadOwner | QFile::ReadUser) ? S_IRUSR : 0;
+  mode |= p & (QFile::WriteOwner | QFile::WriteUser) ? S_IWUSR : 0;
+  mode |= p & (QFile::ExeOwner | QFile::ExeUser) ? S_IXUSR : 0;
+  mode |= p & QFile::ReadGroup ? S_IRGRP : 0;
+  mode |= p & QFile::WriteGroup ? S_IWGRP : 0;
+  mode |= p & QFile::ExeGroup ? S_IXGRP : 0;
+  mode |= p & QFile::ReadOther ? S_IROTH : 0;
+  mode |= p & QFile::WriteOther ? S_IWOTH : 0;
+  mode |= p & QFile::ExeOther ? S_IXOTH : 0;
+  return mode;
 }
 
 }  // namespace
@@ -128,7 +105,12 @@ int ApplicateurMiseAJourThreadTraitement::DonneTotalAffichable(qint64 octets) co
 void ApplicateurMiseAJourThreadTraitement::PriseCommenceTraitement() {
   minuterie->deleteLater();
   minuterie = nullptr;
-  exit(Travaille());
+  int const code = Travaille();
+  if (code != kReussi) {
+    // Before the result is shown: the window stays until the copy is gone.
+    TraitementsCommun::Instance()->EnleveCopieDeTravail();
+  }
+  exit(code);
 }
 
 int ApplicateurMiseAJourThreadTraitement::Travaille() {
@@ -159,19 +141,13 @@ int ApplicateurMiseAJourThreadTraitement::Travaille() {
   }
   emit SignalDebuteTraitementMiseAJour(DonneTotalAffichable(somme));
 
-  QTemporaryDir patchs;
-  dossierPatchs = patchs.isValid() ? patchs.path() : QString();
-  std::unique_ptr<char, decltype(&std::free)> const copieCanonique(
-      ::realpath(QString(dossiers->repertoireTemporaire).toUtf8().constData(), nullptr), &std::free);
-  copieDeTravail = copieCanonique ? QByteArray(copieCanonique.get()) : QByteArray();
-
   controleur->curseur = controleur->actions.begin();
   Action action;
   while (controleur->DonneProchaineAction(action)) {
     if (action.tailleFinale > 0) {
       emit SignalDebuteTraitementFichier(QString(action.nom), action.tailleFinale);
     }
-    if (!ExecuteAction(action, dossiers->repertoireTemporaire)) {
+    if (!ExecuteAction(action, dossiers->DonneCopieDeTravail(), dossiers->repertoireTemporaire)) {
       return kEchec;
     }
     totalCourant += action.tailleFinale;
@@ -183,7 +159,6 @@ int ApplicateurMiseAJourThreadTraitement::Travaille() {
   if (!controleur->ExecuteScriptPost()) {
     return kScriptEchoue;
   }
-  InstalleMenusCalvoria(dossiers->repertoireCalvoria);
   return dossiers->TermineCorrectement(message) == 0 ? kReussi : kEchec;
 }
 
@@ -191,75 +166,123 @@ void ApplicateurMiseAJourThreadTraitement::MetsMessage(char const* texte, QStrin
   message = UniChaine(tr(texte) + chemin);
 }
 
-bool ApplicateurMiseAJourThreadTraitement::ExecuteAction(Action const& action, UniChaine const& copie) {
-  QString nom = action.nom;
+bool ApplicateurMiseAJourThreadTraitement::ExecuteAction(Action const& action, int copie, UniChaine const& chemin) {
+  if (action.type < Action::kDetruitFichier || action.type > Action::kCreeFichier) {
+    return true;
+  }
+  QByteArray nom = QString(action.nom).toUtf8();
   // A folder's name ends with "/": without it, a link standing there is removed as a link.
-  while (nom.endsWith('/')) {
+  while (nom.endsWith(kSeparateur)) {
     nom.chop(1);
   }
-  QString const chemin = QString(copie) + '/' + nom;
-  QByteArray const octets = chemin.toUtf8();
-  if (action.type >= Action::kDetruitFichier && action.type <= Action::kCreeFichier &&
-      (nom.isEmpty() || copieDeTravail.isEmpty() || !EstDansCopieDeTravail(octets, copieDeTravail))) {
-    MetsMessage("Le contenu du fichier de mise à jour semble être corrompu.\n\n", chemin);
-    return false;
+  cible = QString(chemin) + kSeparateur + QString::fromUtf8(nom);
+  if (nom.isEmpty()) {
+    return Refuse();
+  }
+  QByteArray dernier;
+  Descripteur dossier;
+  if (action.type == Action::kCreeRepertoire) {
+    return CreeDossiers(copie, nom) || RefuseDossier();
+  }
+  if (action.type == Action::kCreeFichier) {
+    // A folder that cannot be made shows when the file cannot be written there.
+    qsizetype const barre = nom.lastIndexOf(kSeparateur);
+    dernier = nom.mid(barre + 1);
+    if (barre >= 0 && !CreeDossiers(copie, nom.left(barre)) && EstResolutionRefusee(errno)) {
+      return Refuse();
+    }
+    dossier = OuvreSousDossier(copie, barre >= 0 ? nom.left(barre).constData() : ".", kOuvertureDossier);
+  } else {
+    dossier = RoutinesDescripteur::OuvreParentSousDossier(copie, nom, dernier);
+  }
+  if (!dossier.EstOuvert() && (EstResolutionRefusee(errno) || errno == EINVAL)) {
+    return Refuse();
   }
   switch (action.type) {
     case Action::kDetruitFichier:
-      ::unlink(octets.constData());
-      return true;
-    case Action::kDetruitRepertoire:
-      QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), chemin});
-      return true;
-    case Action::kDifference:
-      return PatcheFichier(action, chemin);
-    case Action::kCreeRepertoire:
-      if (!QDir().mkpath(chemin)) {
-        MetsMessage("Le dossier suivant ne peut pas être créé. La mise à jour ne pourra pas être appliquée.\n\n",
-                    chemin);
-        return false;
+      // Nothing to remove when its folder is missing; a failure is not reported.
+      if (dossier.EstOuvert()) {
+        ::unlinkat(dossier.Donne(), dernier.constData(), 0);
       }
       return true;
-    case Action::kCreeFichier:
-      return CreeFichier(action, chemin);
-    default:
+    case Action::kDetruitRepertoire:
+      if (dossier.EstOuvert()) {
+        RoutinesDescripteur::EffaceArborescence(dossier.Donne(), dernier);
+      }
       return true;
+    case Action::kDifference:
+      return PatcheFichier(action, dossier.Donne(), dernier);
+    default:
+      return CreeFichier(action, dossier.Donne(), dernier);
   }
 }
 
-bool ApplicateurMiseAJourThreadTraitement::EcrisPatch(Action const& action, QString& patch) {
-  patch = dossierPatchs + QStringLiteral("/patch-%1").arg(++numeroPatch);
-  QByteArray const& donnees = controleur->tamponDonnees;
-  if (dossierPatchs.isEmpty() || action.positionPatch < 0 || action.taillePatch < 0 ||
-      qint64(action.positionPatch) + action.taillePatch > donnees.size()) {
-    return false;
+bool ApplicateurMiseAJourThreadTraitement::Refuse() {
+  MetsMessage(kTexteCorrompu, cible);
+  return false;
+}
+
+bool ApplicateurMiseAJourThreadTraitement::RefuseDossier() {
+  if (EstResolutionRefusee(errno)) {
+    return Refuse();
   }
-  QFile fichier(patch);
-  if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-      fichier.write(donnees.constData() + action.positionPatch, action.taillePatch) != action.taillePatch ||
-      !fichier.flush()) {
-    fichier.remove();
-    return false;
+  MetsMessage("Le dossier suivant ne peut pas être créé. La mise à jour ne pourra pas être appliquée.\n\n", cible);
+  return false;
+}
+
+bool ApplicateurMiseAJourThreadTraitement::CreeDossiers(int copie, QByteArray const& nom) {
+  // Each level is resolved again from the working copy, so that a link inside that stays
+  // inside is followed as far as it leads and no further.
+  qsizetype fin = 0;
+  while (fin < nom.size()) {
+    fin = nom.indexOf(kSeparateur, fin + 1);
+    if (fin < 0) {
+      fin = nom.size();
+    }
+    QByteArray const niveau = nom.left(fin);
+    if (OuvreSousDossier(copie, niveau.constData(), kOuvertureDossier).EstOuvert()) {
+      continue;
+    }
+    if (errno != ENOENT) {
+      return false;
+    }
+    QByteArray dernier;
+    Descripteur const dossier = RoutinesDescripteur::OuvreParentSousDossier(copie, niveau, dernier);
+    if (!dossier.EstOuvert() ||
+        (::mkdirat(dossier.Donne(), dernier.constData(), kModeDossier) != 0 && errno != EEXIST) ||
+        !OuvreSousDossier(copie, niveau.constData(), kOuvertureDossier).EstOuvert()) {
+      return false;
+    }
   }
   return true;
 }
 
-bool ApplicateurMiseAJourThreadTraitement::AppliquePatch(QByteArray const& ancien, QString const& chemin,
-                                                         QString const& patch) {
-  QByteArray programme("bspatch");
-  QByteArray vieux = ancien;
-  QByteArray neuf = chemin.toUtf8();
-  QByteArray differences = patch.toUtf8();
-  char* arguments[] = {programme.data(), vieux.data(), neuf.data(), differences.data(), nullptr};
+Descripteur ApplicateurMiseAJourThreadTraitement::EcrisPatch(Action const& action) {
+  QByteArray const& donnees = controleur->tamponDonnees;
+  if (action.positionPatch < 0 || action.taillePatch < 0 ||
+      qint64(action.positionPatch) + action.taillePatch > donnees.size()) {
+    return Descripteur();
+  }
+  // Without a name: nobody else can reach it, and nothing of it outlives the process.
+  Descripteur patch = RoutinesDescripteur::CreeFichierAnonyme();
+  if (!patch.EstOuvert() || !RoutinesDescripteur::EcrisToutA(patch.Donne(), donnees.constData() + action.positionPatch,
+                                                             action.taillePatch, 0)) {
+    return Descripteur();
+  }
+  return patch;
+}
+
+bool ApplicateurMiseAJourThreadTraitement::AppliquePatch(int ancien, int dossier, QByteArray const& nom, int patch) {
   int code;
   try {
-    code = bspatch_main(4, arguments);
+    code = AppliqueBsPatchDescripteurs(ancien, dossier, nom.constData(), patch, annulation, [this](qint64 position) {
+      emit SignalEnvoieProgression(int(position), DonneTotalAffichable(position + totalCourant));
+    });
   } catch (...) {
     code = kCodeException;
   }
-  QFile::remove(patch);
   if (code != 0) {
-    MetsMessageMoteur(code, chemin);
+    MetsMessageMoteur(code, cible);
     return false;
   }
   return true;
@@ -270,85 +293,98 @@ void ApplicateurMiseAJourThreadTraitement::MetsMessageMoteur(int code, QString c
                       QString::number(code) + QStringLiteral(", fichier=\n\n") + chemin);
 }
 
-bool ApplicateurMiseAJourThreadTraitement::PatcheFichier(Action const& action, QString const& chemin) {
-  QByteArray const octets = chemin.toUtf8();
-  switch (ControleFichier(octets, action.tailleInitiale, action.crcInitial)) {
+bool ApplicateurMiseAJourThreadTraitement::PatcheFichier(Action const& action, int dossier, QByteArray const& nom) {
+  Descripteur const ancien = dossier >= 0 ? ControleFichier::OuvreFichier(dossier, nom.constData()) : Descripteur();
+  eControle const controle = ancien.EstOuvert() ? ControleFichier::DonneControleDescripteur(
+                                                      ancien.Donne(), action.tailleInitiale, action.crcInitial)
+                                                : ControleFichier::DonneControleEchecOuverture(errno);
+  switch (controle) {
     case eControle::kConforme:
       break;
     case eControle::kIlisible:
       MetsMessage(
           "Le fichier installé suivant ne peut pas être ouvert. La mise à jour ne pourra pas être appliquée.\n\n",
-          chemin);
+          cible);
       return false;
     case eControle::kMemoire:
-      MetsMessage("Mémoire insuffisante (1). La mise à jour ne pourra pas être appliquée.\n\n", chemin);
+      MetsMessage("Mémoire insuffisante (1). La mise à jour ne pourra pas être appliquée.\n\n", cible);
       return false;
     case eControle::kDifferent:
       MetsMessage(
           "Le fichier installé suivant ne correspond pas au fichier original. La mise à jour ne pourra pas être "
           "appliquée.\n\n",
-          chemin);
+          cible);
       return false;
   }
-  QString patch;
-  if (!EcrisPatch(action, patch)) {
-    MetsMessage("Impossible d'écrire dans le fichier suivant (2). La mise à jour ne pourra pas être appliquée.\n\n",
-                patch);
+  if (!AnnonceTailleFinale(action, controleur->tamponDonnees)) {
+    MetsMessage(kTexteMalMisAJour, cible);
     return false;
   }
-  if (!AppliquePatch(octets, chemin, patch)) {
+  Descripteur const patch = EcrisPatch(action);
+  if (!patch.EstOuvert()) {
+    MetsMessage("Impossible d'écrire dans le fichier suivant (2). La mise à jour ne pourra pas être appliquée.\n\n",
+                cible);
+    return false;
+  }
+  // The bytes checked are the bytes patched: the applier reads the descriptor just checked.
+  if (!AppliquePatch(ancien.Donne(), dossier, nom, patch.Donne())) {
     return false;
   }
   if (annulation) {
     return true;
   }
   emit SignalEnvoieProgression(action.tailleFinale, DonneTotalAffichable(totalCourant + action.tailleFinale));
-  return ControleResultat(action, chemin);
+  return ControleResultat(action, ControleFichier::OuvreFichier(dossier, nom.constData()));
 }
 
-bool ApplicateurMiseAJourThreadTraitement::CreeFichier(Action const& action, QString const& chemin) {
-  QByteArray const octets = chemin.toUtf8();
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
+bool ApplicateurMiseAJourThreadTraitement::CreeFichier(Action const& action, int dossier, QByteArray const& nom) {
+  if (!AnnonceTailleFinale(action, controleur->tamponDonnees)) {
+    MetsMessage(kTexteMalMisAJour, cible);
+    return false;
+  }
+  Descripteur const patch = EcrisPatch(action);
+  if (dossier < 0 || !patch.EstOuvert()) {
+    MetsMessage("Impossible d'écrire dans le fichier suivant (1). La mise à jour ne pourra pas être appliquée.\n\n",
+                cible);
+    return false;
+  }
   // A link or a file standing at the name is replaced, never written through.
   struct stat etat;
-  if (::lstat(octets.constData(), &etat) == 0 && !S_ISDIR(etat.st_mode)) {
-    ::unlink(octets.constData());
+  if (::fstatat(dossier, nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(etat.st_mode)) {
+    ::unlinkat(dossier, nom.constData(), 0);
   }
-  QString patch;
-  if (!EcrisPatch(action, patch)) {
-    MetsMessage("Impossible d'écrire dans le fichier suivant (1). La mise à jour ne pourra pas être appliquée.\n\n",
-                chemin);
-    return false;
-  }
-  if (!AppliquePatch(kCheminFichierVide, chemin, patch)) {
+  if (!AppliquePatch(kDescripteurAncienVide, dossier, nom, patch.Donne())) {
     return false;
   }
   if (annulation) {
     return true;
   }
-  if (action.permissions != 0 && (::lstat(octets.constData(), &etat) != 0 || !S_ISREG(etat.st_mode) ||
-                                  !QFile::setPermissions(chemin, QFile::Permissions(action.permissions)))) {
+  Descripteur fichier = ControleFichier::OuvreFichier(dossier, nom.constData());
+  if (action.permissions != 0 &&
+      (!fichier.EstOuvert() || ::fstat(fichier.Donne(), &etat) != 0 || !S_ISREG(etat.st_mode) ||
+       ::fchmod(fichier.Donne(), DonneMode(action.permissions)) != 0)) {
     MetsMessage(
         "Impossible d'écrire les permissons du fichier suivant. La mise à jour ne pourra pas être appliquée.\n\n",
-        chemin);
+        cible);
     return false;
   }
   emit SignalEnvoieProgression(action.tailleFinale, DonneTotalAffichable(totalCourant + action.tailleFinale));
-  return ControleResultat(action, chemin);
+  return ControleResultat(action, std::move(fichier));
 }
 
-bool ApplicateurMiseAJourThreadTraitement::ControleResultat(Action const& action, QString const& chemin) {
-  switch (ControleFichier(chemin.toUtf8(), action.tailleFinale, action.crcFinal)) {
+bool ApplicateurMiseAJourThreadTraitement::ControleResultat(Action const& action, Descripteur fichier) {
+  eControle const controle = fichier.EstOuvert() ? ControleFichier::DonneControleDescripteur(
+                                                       fichier.Donne(), action.tailleFinale, action.crcFinal)
+                                                 : eControle::kDifferent;
+  switch (controle) {
     case eControle::kConforme:
       return true;
     case eControle::kMemoire:
-      MetsMessage("Mémoire insuffisante (2). La mise à jour ne pourra pas être appliquée.\n\n", chemin);
+      MetsMessage("Mémoire insuffisante (2). La mise à jour ne pourra pas être appliquée.\n\n", cible);
       return false;
     case eControle::kIlisible:
     case eControle::kDifferent:
-      MetsMessage(
-          "Le fichier suivant n'a pas été mis à jour correctement. La mise à jour ne pourra pas être appliquée.\n\n",
-          chemin);
+      MetsMessage(kTexteMalMisAJour, cible);
       return false;
   }
   return false;

@@ -1,5 +1,6 @@
 // InstalleMenusCalvoria: the desktop entries, icons and menus of the installed product,
-// through the desktop tools found on the search path.
+// read through the product folder's descriptor, through the desktop tools found on the search
+// path.
 #include "InstalleMenusCalvoria.h"
 
 #include <fcntl.h>
@@ -10,14 +11,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
+#include "OuvertureSousDossier.h"
+#include "RoutinesDescripteur.h"
 #include "RoutinesGeneralesNoyauLinux.h"
 #include "RoutinesRepertoire.h"
 
@@ -30,78 +31,70 @@ QString const kCheminMenuFusionne = QStringLiteral("/menus/applications-merged/%
 QString const kJointure = QStringLiteral("%1/%2");
 QString const kDossierApplications = QStringLiteral("/usr/share/applications");
 int const kTaillesIcones[] = {16, 32, 48, 128};
-QString const kFichierIcone = QStringLiteral("%1/calvoria_%2.png");
+QString const kFichierIcone = QStringLiteral("calvoria_%1.png");
 char const kMessageCommandeAbsente[] = "Erreur 403\n";
-constexpr qsizetype kTailleLecture = 65536;
+constexpr qint64 kTailleLecture = 65536;
+constexpr int kOuvertureDossier = O_PATH | O_DIRECTORY;
 
-// The folder with its links resolved; empty when it does not resolve.
-QByteArray DonneDossierReel(QString const& dossier) {
-  std::unique_ptr<char, decltype(&std::free)> const reel(::realpath(dossier.toUtf8().constData(), nullptr), &std::free);
-  return reel ? QByteArray(reel.get()) : QByteArray();
-}
+constexpr int kOuvertureFichier = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 
-// Opens the file only when what opens is a regular file lying inside the folder, links
-// resolved: the product may be a user's folder, and what is read from it here lands where
-// every user reads. -1 otherwise. The file that opened is checked, so no link changed in the
-// meantime takes the reading elsewhere; a pipe neither blocks the opening nor passes.
-int OuvreFichierDans(QString const& chemin, QByteArray const& dossierReel) {
-  if (dossierReel.isEmpty()) {
-    return -1;
-  }
-  int const fd = ::open(chemin.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    return -1;
-  }
+// The file of the product's menu folder, opened below the product folder: a link that stays
+// inside is followed, nothing leads out of it, and a pipe neither blocks the opening nor
+// passes. The product may be a user's folder, and what is read from it here lands where every
+// user reads. Empty when it is not a regular file of the product.
+Descripteur OuvreFichierMenu(int produit, QString const& nom) {
+  QByteArray const chemin = (FichiersMenu::kSousDossierMenu + '/' + nom).toUtf8();
+  Descripteur fichier = RoutinesDescripteur::OuvreSousDossier(produit, chemin.constData(), kOuvertureFichier);
   struct stat etat;
-  QByteArray ouvert(PATH_MAX, '\0');
-  ssize_t const longueur =
-      ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), ouvert.data(), size_t(PATH_MAX));
-  ouvert.truncate(std::max<ssize_t>(longueur, 0));
-  if (::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode) || !ouvert.startsWith(dossierReel + '/')) {
-    ::close(fd);
-    return -1;
+  if (fichier.EstOuvert() && (::fstat(fichier.Donne(), &etat) != 0 || !S_ISREG(etat.st_mode))) {
+    errno = EINVAL;
+    return Descripteur();
   }
-  return fd;
+  return fichier;
 }
 
-// The template's text up to its first NUL, in UTF-8; empty when it is not a file of the folder.
-QString LisModele(QString const& chemin, QByteArray const& dossierReel) {
-  int const fd = OuvreFichierDans(chemin, dossierReel);
-  if (fd < 0) {
-    return QString();
-  }
-  QByteArray octets;
+// The whole contents of an open file; false when it cannot be read.
+bool LisContenu(int fichier, QByteArray& octets) {
+  octets.clear();
   for (;;) {
     qsizetype const taille = octets.size();
     octets.resize(taille + kTailleLecture);
-    ssize_t const n = ::read(fd, octets.data() + taille, size_t(kTailleLecture));
-    if (n < 0 && errno == EINTR) {
-      octets.resize(taille);
-      continue;
-    }
-    octets.resize(taille + std::max<ssize_t>(n, 0));
-    if (n <= 0) {
-      break;
+    qint64 const n = RoutinesDescripteur::LisTout(fichier, octets.data() + taille, kTailleLecture);
+    octets.resize(taille + std::max<qint64>(n, 0));
+    if (n < kTailleLecture) {
+      return n >= 0;
     }
   }
-  ::close(fd);
+}
+
+// The template's text up to its first NUL, in UTF-8; empty when it is not a file of the product.
+QString LisModele(int produit, QString const& nom) {
+  Descripteur const fichier = OuvreFichierMenu(produit, nom);
+  QByteArray octets;
+  if (!fichier.EstOuvert() || !LisContenu(fichier.Donne(), octets)) {
+    return QString();
+  }
   octets.truncate(qstrnlen(octets.constData(), size_t(octets.size())));
   return QString::fromUtf8(octets);
 }
 
-// Whether the icon may be handed to the tool: nothing stands at its path (the tool then finds
-// nothing to copy), or a file of the folder does.
-bool EstIconeUtilisable(QString const& chemin, QByteArray const& dossierReel) {
-  struct stat etat;
-  if (::lstat(chemin.toUtf8().constData(), &etat) != 0 && errno == ENOENT) {
-    return true;
+// Copies the icon from the product into the private folder under its own name, and answers
+// the copy's path for the tool, which copies it by its path: no path below the product's
+// parent reaches a child. An icon that is missing gives a path where nothing stands, as it
+// gave in the product; one that is not a regular file of the product gives nothing.
+QString CopieIcone(int produit, QString const& nom, QTemporaryDir const& prive) {
+  QString const copie = prive.filePath(nom);
+  Descripteur const fichier = OuvreFichierMenu(produit, nom);
+  if (!fichier.EstOuvert()) {
+    return errno == ENOENT ? copie : QString();
   }
-  int const fd = OuvreFichierDans(chemin, dossierReel);
-  if (fd < 0) {
-    return false;
+  QByteArray octets;
+  QFile sortie(copie);
+  if (!LisContenu(fichier.Donne(), octets) || !sortie.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+      sortie.write(octets) != octets.size()) {
+    return QString();
   }
-  ::close(fd);
-  return true;
+  return copie;
 }
 
 void EcrisEntree(QString const& nom, QString const& texte) {
@@ -118,8 +111,19 @@ bool InstalleMenusCalvoria(UniChaine produit) {
 }
 
 bool InstalleMenusCalvoria(UniChaine cible, UniChaine source) {
+  Descripteur const modeles =
+      RoutinesDescripteur::OuvreDans(AT_FDCWD, QString(source).toUtf8().constData(), kOuvertureDossier);
+  Descripteur const icones =
+      RoutinesDescripteur::OuvreDans(AT_FDCWD, QString(cible).toUtf8().constData(), kOuvertureDossier);
+  return InstalleMenusCalvoria(cible, modeles.Donne(), icones.Donne());
+}
+
+bool InstalleMenusCalvoria(UniChaine cible, int produit) {
+  return InstalleMenusCalvoria(cible, produit, produit);
+}
+
+bool InstalleMenusCalvoria(UniChaine cible, int modeles, int icones) {
   RoutinesRepertoire::EnleveBackslashFinRepertoire(cible);
-  RoutinesRepertoire::EnleveBackslashFinRepertoire(source);
 
   QString configuration = qEnvironmentVariable(kVariableConfiguration.toUtf8().constData()).section(':', 0, 0);
   if (configuration.isEmpty()) {
@@ -135,33 +139,30 @@ bool InstalleMenusCalvoria(UniChaine cible, UniChaine source) {
     return false;
   }
   QString const menuCible = kJointure.arg(QString(cible), FichiersMenu::kSousDossierMenu);
-  QString const menuSource = kJointure.arg(QString(source), FichiersMenu::kSousDossierMenu);
   for (QString const& menu : menus) {
     if (QFile::exists(menu)) {
       QProcess::execute(rm, {QStringLiteral("-f"), QStringLiteral("--"), menu});
     }
   }
 
-  QByteArray const sourceReelle = DonneDossierReel(QString(source));
-  QString const binaire = LisModele(kJointure.arg(menuSource, FichiersMenu::kNomFichierCalvoriaBinaire), sourceReelle);
+  QString const binaire = LisModele(modeles, FichiersMenu::kNomFichierCalvoriaBinaire);
   EcrisEntree(FichiersMenu::kNomFichierCalvoriaBinaire, binaire.arg(menuCible));
   // One pass: a folder whose name holds "%2" is not substituted again.
-  QString const documentation =
-      LisModele(kJointure.arg(menuSource, FichiersMenu::kNomFichierCalvoriaDocumentation), sourceReelle);
+  QString const documentation = LisModele(modeles, FichiersMenu::kNomFichierCalvoriaDocumentation);
   EcrisEntree(FichiersMenu::kNomFichierCalvoriaDocumentation, documentation.arg(QString(cible), menuCible));
 
-  QString icones;
-  if (!RoutinesGeneralesNoyauLinux::CommandeExiste(QStringLiteral("xdg-icon-resource"), &icones)) {
+  QString outilIcones;
+  if (!RoutinesGeneralesNoyauLinux::CommandeExiste(QStringLiteral("xdg-icon-resource"), &outilIcones)) {
     std::fputs(kMessageCommandeAbsente, stderr);
     return false;
   }
-  // The tool copies the icon by its path: one that is not a file of the product is left out.
-  QByteArray const cibleReelle = DonneDossierReel(QString(cible));
+  // The process's own folder, mode 0700, removed once the tool has copied the icons.
+  QTemporaryDir const prive;
   for (int taille : kTaillesIcones) {
     QString const nombre = QString::number(taille);
-    QString const icone = kFichierIcone.arg(menuCible, nombre);
-    if (EstIconeUtilisable(icone, cibleReelle)) {
-      QProcess::execute(icones,
+    QString const icone = prive.isValid() ? CopieIcone(icones, kFichierIcone.arg(nombre), prive) : QString();
+    if (!icone.isEmpty()) {
+      QProcess::execute(outilIcones,
                         {QStringLiteral("install"), QStringLiteral("--size"), nombre, icone, FichiersMenu::kNomIcones});
     }
   }

@@ -27,7 +27,13 @@ inline QString const kNomFichierCalvoriaDocumentation = QStringLiteral("Quenor-C
 // InstalleMenusCalvoria(produit, produit).
 bool InstalleMenusCalvoria(UniChaine produit);
 // The entries and icons refer to the folder cible; the templates come from source's menu
-// folder. False when rm or xdg-icon-resource is not found; the commands' outcomes are not read.
-// A template or an icon is used only when it is a regular file inside its folder, links
-// resolved: a template that is not reads as empty, an icon that is not is left out.
+// folder, the icons from cible's. False when rm or xdg-icon-resource is not found; the
+// commands' outcomes are not read.
 bool InstalleMenusCalvoria(UniChaine cible, UniChaine source);
+// The same from the product folder's descriptor, whose path is cible.
+bool InstalleMenusCalvoria(UniChaine cible, int produit);
+// The templates are read below the folder modeles, the icons below the folder icones, as
+// regular files that a link may reach only inside that folder: a template that is not reads
+// as empty, an icon that is not is left out. Each icon is copied into a folder of the
+// process's own (mode 0700) and handed to xdg-icon-resource from there.
+bool InstalleMenusCalvoria(UniChaine cible, int modeles, int icones);

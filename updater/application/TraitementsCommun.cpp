@@ -1,6 +1,8 @@
-// TraitementsCommun: the sibling folders, the working copy and the swap with its rollback.
+// TraitementsCommun: the sibling folders, the working copy and the swap with its rollback,
+// all reached by name through the descriptor of the product's parent folder.
 #include "TraitementsCommun.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,44 +11,77 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 
+#include "CopieArborescence.h"
+#include "EffacementArborescence.h"
+#include "InstalleMenusCalvoria.h"
+#include "PileDossiers.h"
+#include "RoutinesDescripteur.h"
 #include "RoutinesGeneralesQt.h"
 #include "RoutinesRepertoire.h"
 #include "TraitementsLinux.h"
 
 namespace {
 
-QByteArray EnOctets(UniChaine const& chemin) {
-  return QString(chemin).toUtf8();
+using RoutinesDescripteur::OuvreDans;
+
+constexpr int kOuvertureDossier = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
+// The working copy stays the process's alone until the swap.
+constexpr mode_t kModeCopie = 0700;
+constexpr mode_t kBitsMode = 07777;
+
+// The path with the system's reason, as the tools write it.
+QString DonneRaison(UniChaine const& chemin, int erreur) {
+  return QString(chemin) + QStringLiteral(": ") + RoutinesDescripteur::DonneTexteErreur(erreur);
 }
 
-// Renames a folder, failing when the destination exists (a plain rename replaces an empty
-// folder). A file system that knows no flags is asked with a plain rename once the
-// destination is found absent.
-bool RenommeSansRemplacer(UniChaine const& source, UniChaine const& destination) {
-  QByteArray const de = EnOctets(source);
-  QByteArray const vers = EnOctets(destination);
-  if (::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, vers.constData(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL) {
+// Whether the open folder holds nothing.
+bool EstDossierVide(int dossier) {
+  Descripteur lecture = OuvreDans(dossier, ".", O_RDONLY | O_DIRECTORY);
+  DIR* const flux = lecture.EstOuvert() ? ::fdopendir(lecture.Libere()) : nullptr;
+  if (flux == nullptr) {
     return false;
   }
-  struct stat etat;
-  return ::lstat(vers.constData(), &etat) != 0 && errno == ENOENT && ::rename(de.constData(), vers.constData()) == 0;
+  bool vide = true;
+  while (dirent const* entree = ::readdir(flux)) {
+    vide = vide && (std::strcmp(entree->d_name, ".") == 0 || std::strcmp(entree->d_name, "..") == 0);
+  }
+  ::closedir(flux);
+  return vide;
 }
 
-// Writes back to disk every file of the file system that holds the folder.
-bool SynchroniseSystemeDeFichiers(UniChaine const& dossier) {
-  int const fd = ::open(EnOctets(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
+// The sizes of the regular files below the open folder, each name counted, as the copy
+// counts what it copied; -1 when the walk fails.
+qint64 DonneTailleArborescence(int dossier) {
+  PileDossiers pile(1);
+  if (pile.Commence(&dossier) != 0) {
+    return -1;
   }
-  bool const synchronise = ::syncfs(fd) == 0;
-  ::close(fd);
-  return synchronise;
+  qint64 taille = 0;
+  QByteArray nom;
+  for (;;) {
+    if (!pile.DonneProchainNom(nom)) {
+      if (pile.DonneProfondeur() == 0) {
+        return taille;
+      }
+      if (pile.Enleve() != 0) {
+        return -1;
+      }
+      continue;
+    }
+    struct stat etat;
+    if (::fstatat(pile.DonneDossier(0), nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0) {
+      return -1;
+    }
+    if (S_ISREG(etat.st_mode)) {
+      taille += etat.st_size;
+    } else if (S_ISDIR(etat.st_mode)) {
+      Descripteur sous = OuvreDans(pile.DonneDossier(0), nom.constData(), kOuvertureDossier);
+      if (!sous.EstOuvert() || pile.Ajoute(nom, &sous) != 0) {
+        return -1;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -71,14 +106,16 @@ bool TraitementsCommun::PostTraitements(bool) {
 
 void TraitementsCommun::VerifieRepertoireCalvoriaNomLong() {}
 
-UniChaine TraitementsCommun::DonneTexteEchec(int code, UniChaine const& details) {
+UniChaine TraitementsCommun::DonneTexteEchec(int code, UniChaine const& complement) {
   UniChaine const nombre = UniChaine::DepuisNombre(code);
+  QString const aSupprimer = QStringLiteral("\n\nSupprimez le dossier suivant :\n\n") + QString(complement);
   switch (code) {
     case 10:
     case 20:
       return UniChaine(QStringLiteral("La préparation du dossier a échoué (code d'erreur %1).\n"
                                       "La mise à jour ne pourra pas être appliquée.")
-                           .arg(QString(nombre)));
+                           .arg(QString(nombre)) +
+                       aSupprimer);
     case 30:
     case 40:
       return UniChaine(QCoreApplication::translate("QObject",
@@ -90,17 +127,26 @@ UniChaine TraitementsCommun::DonneTexteEchec(int code, UniChaine const& details)
                                                    "La préparation du dossier a échoué (code d'erreur 50).\n"
                                                    "La mise à jour ne pourra pas être appliquée.\n\n"
                                                    "Détails à propos de l'erreur :\n") +
-                       QString(details));
+                       QString(complement));
     case 70:
-      return UniChaine(
-          QStringLiteral("La finition du dossier a échoué (code d'erreur 70).\n"
-                         "La mise à jour ne pourra pas être appliquée."));
+      // The update is in place: only the previous version is left to remove.
+      return UniChaine(QStringLiteral("La mise à jour a été appliquée, mais l'ancienne version n'a pas pu être "
+                                      "supprimée (code d'erreur 70).") +
+                       aSupprimer);
     default:
       return UniChaine(QCoreApplication::translate("QObject",
                                                    "La finition du dossier a échoué (code d'erreur %1).\n"
                                                    "La mise à jour ne pourra pas être appliquée.")
                            .arg(QString(nombre)));
   }
+}
+
+bool TraitementsCommun::EstProduitAJour() const {
+  return produitAJour;
+}
+
+int TraitementsCommun::DonneCopieDeTravail() const {
+  return copie.Donne();
 }
 
 bool TraitementsCommun::EssaieSelonRegle(std::function<bool()> const& essai) {
@@ -115,11 +161,63 @@ bool TraitementsCommun::EssaieSelonRegle(std::function<bool()> const& essai) {
   return false;
 }
 
-bool TraitementsCommun::EffaceSelonRegle(UniChaine const& dossier, UniChaine const& garde) {
+TraitementsCommun::Identite TraitementsCommun::DonneIdentite(int descripteur) {
+  struct stat etat;
+  return ::fstat(descripteur, &etat) == 0 ? Identite{etat.st_dev, etat.st_ino} : Identite();
+}
+
+TraitementsCommun::Identite TraitementsCommun::DonneIdentiteDans(char const* nom) const {
+  struct stat etat;
+  return ::fstatat(dossierParent.Donne(), nom, &etat, AT_SYMLINK_NOFOLLOW) == 0 ? Identite{etat.st_dev, etat.st_ino}
+                                                                                : Identite();
+}
+
+Descripteur TraitementsCommun::OuvreProduit() const {
+  Descripteur dossier = OuvreDans(dossierParent.Donne(), nomProduit.constData(), kOuvertureDossier);
+  if (dossier.EstOuvert() && (!identiteProduit.EstValide() || DonneIdentite(dossier.Donne()) != identiteProduit)) {
+    errno = ESTALE;
+    return Descripteur();
+  }
+  return dossier;
+}
+
+bool TraitementsCommun::EntreeExiste(char const* nom) const {
+  struct stat etat;
+  return ::fstatat(dossierParent.Donne(), nom, &etat, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
+bool TraitementsCommun::EffaceSelonRegle(char const* nom) const {
   return EssaieSelonRegle([&] {
-    RoutinesRepertoire::EffaceRecursivement(dossier, garde);
-    return !QFileInfo::exists(QString(dossier));
+    RoutinesDescripteur::EffaceArborescence(dossierParent.Donne(), nom);
+    return !EntreeExiste(nom);
   });
+}
+
+bool TraitementsCommun::EffaceDossierOuvert(int dossier, char const* nom) const {
+  return EssaieSelonRegle([&] {
+    RoutinesDescripteur::EffaceContenuDossier(dossier);
+    if (DonneIdentiteDans(nom) == DonneIdentite(dossier)) {
+      ::unlinkat(dossierParent.Donne(), nom, AT_REMOVEDIR);
+    }
+    return DonneIdentiteDans(nom) != DonneIdentite(dossier);
+  });
+}
+
+bool TraitementsCommun::RenommeSansRemplacer(char const* source, char const* destination) const {
+  int const dossier = dossierParent.Donne();
+  if (::renameat2(dossier, source, dossier, destination, RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  // A file system that knows no flags is asked with a plain rename once the destination is
+  // found absent.
+  return errno == EINVAL && !EntreeExiste(destination) && ::renameat(dossier, source, dossier, destination) == 0;
+}
+
+void TraitementsCommun::InstalleMenus() const {
+  // After the swap the working copy is the product; before the work, the product opens by name.
+  Descripteur const ouvert = copie.EstOuvert() ? Descripteur() : OuvreProduit();
+  int const dossier = copie.EstOuvert() ? copie.Donne() : ouvert.Donne();
+  InstalleMenusCalvoria(repertoireCalvoria, dossier);
 }
 
 void TraitementsCommun::CalculeLesRepertoires() {
@@ -131,82 +229,158 @@ void TraitementsCommun::CalculeLesRepertoires() {
   } else if (repertoireCalvoria.Longueur() > 1) {
     RoutinesRepertoire::EnleveBackslashFinRepertoire(repertoireCalvoria);
   }
-  QFileInfo const produit{QString(repertoireCalvoria)};
-  UniChaine parent(produit.isRoot() ? produit.filePath() : produit.path());
+  QFileInfo const infoProduit{QString(repertoireCalvoria)};
+  UniChaine parent(infoProduit.isRoot() ? infoProduit.filePath() : infoProduit.path());
   RoutinesRepertoire::AjouteBackslashFinRepertoire(parent);
   repertoireCopieDeSecurite = parent + UniChaine(kNomCopieDeSecurite, UniChaine::kCodageUTF8);
   repertoireTemporaire = parent + UniChaine(kNomTemporaire, UniChaine::kCodageUTF8);
+
+  // From here on the three folders are names in this descriptor, whatever is done to the
+  // path above it.
+  dossierParent = Descripteur();
+  nomProduit = infoProduit.fileName().toUtf8();
+  identiteProduit = Identite();
+  if (infoProduit.isRoot()) {
+    return;
+  }
+  dossierParent = OuvreDans(AT_FDCWD, QFile::encodeName(infoProduit.path()).constData(), kOuvertureDossier);
+  struct stat etat;
+  if (dossierParent.EstOuvert() && ::stat(QFile::encodeName(infoProduit.filePath()).constData(), &etat) == 0) {
+    Identite const trouve{etat.st_dev, etat.st_ino};
+    Descripteur const ouvert = OuvreDans(dossierParent.Donne(), nomProduit.constData(), kOuvertureDossier);
+    if (ouvert.EstOuvert() && DonneIdentite(ouvert.Donne()) == trouve) {
+      identiteProduit = trouve;
+    }
+  }
 }
 
 int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
-  std::int64_t const taille = RoutinesRepertoire::DonneTailleRepertoire(repertoireCalvoria);
-  UniChaine details;
-  // The copy must make the working copy itself: into a folder or a link that stands at its
-  // path, it would land below it, outside it, and the swap would put that in the product's place.
-  QByteArray const temporaire = EnOctets(repertoireTemporaire);
-  struct stat etat;
-  if ((::lstat(temporaire.constData(), &etat) == 0 || errno != ENOENT) ||
-      !RoutinesRepertoire::CopieRecursivement(repertoireCalvoria, repertoireTemporaire, details)) {
-    message = DonneTexteEchec(50, details);
+  copieFaite = false;
+  dossierDeplace = false;
+  produitAJour = false;
+  copie = Descripteur();
+  produit = OuvreProduit();
+  if (!produit.EstOuvert()) {
+    message = DonneTexteEchec(50, DonneRaison(repertoireCalvoria, errno));
     return kEchecDossier;
   }
-  if (::lstat(temporaire.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode)) {
+  qint64 const taille = DonneTailleArborescence(produit.Donne());
+  // The working copy is the folder made here and nothing else: into a folder or a link that
+  // stood at its name, the copy would land outside it.
+  if (::mkdirat(dossierParent.Donne(), kNomTemporaire, kModeCopie) != 0) {
+    message = DonneTexteEchec(50, DonneRaison(repertoireTemporaire, errno));
+    return kEchecDossier;
+  }
+  Descripteur fait = OuvreDans(dossierParent.Donne(), kNomTemporaire, kOuvertureDossier);
+  struct stat etat;
+  if (!fait.EstOuvert() || ::fstat(fait.Donne(), &etat) != 0 || etat.st_uid != ::geteuid() ||
+      (etat.st_mode & kBitsMode) != kModeCopie || !EstDossierVide(fait.Donne())) {
+    message = DonneTexteEchec(50, DonneRaison(repertoireTemporaire, fait.EstOuvert() ? EEXIST : errno));
+    return kEchecDossier;
+  }
+  copie = std::move(fait);
+  copieFaite = true;
+  RoutinesDescripteur::ResultatCopie const resultat =
+      RoutinesDescripteur::CopieArborescence(produit.Donne(), copie.Donne());
+  if (!resultat.EstReussie()) {
+    message = DonneTexteEchec(50, UniChaine(resultat.DonneDetails()));
+    return kEchecDossier;
+  }
+  if (DonneIdentiteDans(kNomTemporaire) != DonneIdentite(copie.Donne())) {
     message = DonneTexteEchec(30);
     return kEchecDossier;
   }
-  if (RoutinesRepertoire::DonneTailleRepertoire(repertoireTemporaire) != taille) {
+  if (resultat.taille != taille) {
     message = DonneTexteEchec(40);
     return kEchecDossier;
   }
   return 0;
 }
 
-int TraitementsCommun::TermineCorrectement(UniChaine& message) {
-  // After the swap the product must not hold files whose contents are still only in memory.
-  if (!SynchroniseSystemeDeFichiers(repertoireTemporaire)) {
-    message = DonneTexteEchec(80);
-    return kEchecDossier;
+void TraitementsCommun::EnleveCopieDeTravail() {
+  if (copieFaite && !dossierDeplace && copie.EstOuvert()) {
+    EffaceDossierOuvert(copie.Donne(), kNomTemporaire);
   }
-  QByteArray const temporaire = EnOctets(repertoireTemporaire);
-  QByteArray const produit = EnOctets(repertoireCalvoria);
-  bool nonPrisEnCharge = false;
+  copie = Descripteur();
+  produit = Descripteur();
+}
+
+bool TraitementsCommun::EchangeAvecProduit(bool& nonPrisEnCharge) {
+  int const dossier = dossierParent.Donne();
   bool const echange = EssaieSelonRegle([&] {
-    if (::renameat2(AT_FDCWD, temporaire.constData(), AT_FDCWD, produit.constData(), RENAME_EXCHANGE) == 0) {
+    if (::renameat2(dossier, kNomTemporaire, dossier, nomProduit.constData(), RENAME_EXCHANGE) == 0) {
       return true;
     }
     // Nothing to wait for when the file system cannot exchange at all.
     nonPrisEnCharge = errno == EINVAL || errno == ENOSYS;
     return nonPrisEnCharge;
   });
-  if (echange && !nonPrisEnCharge) {
-    // The old product now stands at the working copy's path, under its guard name.
-    if (!EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8))) {
-      message = DonneTexteEchec(70);
+  if (!echange || nonPrisEnCharge) {
+    return false;
+  }
+  dossierDeplace = true;
+  if (DonneIdentiteDans(nomProduit.constData()) == DonneIdentite(copie.Donne())) {
+    return true;
+  }
+  // Something else stood at the working copy's name when the folders were exchanged: it
+  // goes back there at once.
+  ::renameat2(dossier, kNomTemporaire, dossier, nomProduit.constData(), RENAME_EXCHANGE);
+  return DonneIdentiteDans(nomProduit.constData()) == DonneIdentite(copie.Donne());
+}
+
+int TraitementsCommun::TermineCorrectement(UniChaine& message) {
+  // Both names must hold the folders this run knows, and the working copy takes the
+  // product folder's owner, mode and times, which the copy left private; after the swap the
+  // product must not hold files whose contents are still only in memory.
+  if (!copie.EstOuvert() || !produit.EstOuvert() || DonneIdentiteDans(kNomTemporaire) != DonneIdentite(copie.Donne()) ||
+      DonneIdentiteDans(nomProduit.constData()) != DonneIdentite(produit.Donne()) ||
+      RoutinesDescripteur::CopieAttributsDossier(produit.Donne(), copie.Donne()) != 0 || ::syncfs(copie.Donne()) != 0) {
+    message = DonneTexteEchec(80);
+    return kEchecDossier;
+  }
+  bool nonPrisEnCharge = false;
+  if (EchangeAvecProduit(nonPrisEnCharge)) {
+    produitAJour = true;
+    // The new version's entries, also when its predecessor then resists its removal.
+    InstalleMenus();
+    // The old product now stands at the working copy's name: removed through its descriptor.
+    if (!EffaceDossierOuvert(produit.Donne(), kNomTemporaire)) {
+      message = DonneTexteEchec(70, repertoireTemporaire);
       return kEchecDossier;
     }
     return 0;
   }
-  if (!echange) {
+  if (!nonPrisEnCharge) {
     message = DonneTexteEchec(80);
     return kEchecDossier;
   }
-  if (!EssaieSelonRegle([this] { return RenommeSansRemplacer(repertoireCalvoria, repertoireCopieDeSecurite); })) {
+  if (!EssaieSelonRegle([this] { return RenommeSansRemplacer(nomProduit.constData(), kNomCopieDeSecurite); })) {
     message = DonneTexteEchec(80);
     return kEchecDossier;
   }
+  dossierDeplace = true;
   return TermineCorrectementAide(message);
 }
 
 int TraitementsCommun::TermineCorrectementAide(UniChaine& message) {
-  if (!EssaieSelonRegle([this] { return RenommeSansRemplacer(repertoireTemporaire, repertoireCalvoria); })) {
+  bool renomme = EssaieSelonRegle([this] { return RenommeSansRemplacer(kNomTemporaire, nomProduit.constData()); });
+  if (renomme && copie.EstOuvert() && DonneIdentiteDans(nomProduit.constData()) != DonneIdentite(copie.Donne())) {
+    // Something else stood at the working copy's name: it goes back there.
+    RenommeSansRemplacer(nomProduit.constData(), kNomTemporaire);
+    renomme = false;
+  }
+  if (!renomme) {
     // The old product takes its name back, by the same rule: a single try could leave the
     // user without a product folder.
-    EssaieSelonRegle([this] { return RenommeSansRemplacer(repertoireCopieDeSecurite, repertoireCalvoria); });
+    EssaieSelonRegle([this] { return RenommeSansRemplacer(kNomCopieDeSecurite, nomProduit.constData()); });
     message = DonneTexteEchec(60);
     return kEchecDossier;
   }
-  if (!EffaceSelonRegle(repertoireCopieDeSecurite, UniChaine(kNomCopieDeSecurite, UniChaine::kCodageUTF8))) {
-    message = DonneTexteEchec(70);
+  dossierDeplace = true;
+  produitAJour = true;
+  InstalleMenus();
+  if (!EffaceSelonRegle(kNomCopieDeSecurite)) {
+    message = DonneTexteEchec(70, repertoireCopieDeSecurite);
     return kEchecDossier;
   }
   return 0;

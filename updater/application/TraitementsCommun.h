@@ -2,15 +2,20 @@
 // sibling folders, makes the working copy and swaps it in place of the product folder.
 #pragma once
 
+#include <sys/types.h>
+
+#include <QByteArray>
+
 #include <functional>
 
+#include "Descripteur.h"
 #include "UniChaine.h"
 
 class ControleurMiseAJour;
 
 class TraitementsCommun {
  public:
-  // Names of the two sibling folders; a removal only touches a path ending with one.
+  // Names of the two sibling folders, the only names the removals touch in the parent.
   static constexpr char kNomTemporaire[] = "Calvoria8.MiseAJour_Temporaire";
   static constexpr char kNomCopieDeSecurite[] = "Calvoria8.MiseAJour_CopieDeSecurite";
   // The retry rule of the folder steps: so many tries, a pause after each failed one but the last.
@@ -42,32 +47,59 @@ class TraitementsCommun {
   // user cancels.
   void TrouverOuDemanderRepertoireCalvoria();
   // Whether the product folder may be copied and swapped: an existing folder, not the root
-  // and not one of its own sibling folders, which the preparation removes.
+  // and not one of its own sibling folders, which the preparation removes, that opened from
+  // its parent folder as the folder the search found.
   bool EstRepertoireCalvoriaUtilisable() const;
   // GUI thread, before the confirmation: removes the leftovers of an earlier update; true
-  // when both sibling folders are absent. On failure it has shown its alert itself.
-  bool PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour*);
+  // when nothing stands at either sibling path. On failure it has shown its alert itself.
+  // False too, after its information alert, when the controller's update is applied already:
+  // the leftovers are then removed and the menus installed from the product folder.
+  bool PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour* controleur);
   // GUI thread: shows the failure text in an error alert.
   static void MessageEchec(UniChaine texte);
+  // GUI thread: shows the text in a warning alert, for a failed step that leaves the update
+  // in place all the same (code 70).
+  static void MessageAvertissement(UniChaine texte);
   // The alert of a product folder that cannot be found or used.
   static UniChaine DonneTexteDossierIntrouvable();
 
   // Makes the product folder canonical, then derives the working copy and the backup from
-  // its parent folder.
+  // its parent folder, which it opens once (its last component not followed): every later
+  // step reaches the three folders by name through that descriptor. The product folder is
+  // kept only when it opens from there as the folder that the path gave.
   void CalculeLesRepertoires();
-  // Worker thread: copies the product folder to the working copy, whose path must be free
-  // (nothing there, not even a link). 0, or kEchecDossier with the failure text in message.
+  // Worker thread: makes the working copy (mode 0700, kept only when it is the empty folder
+  // just made, then held open until the swap) and copies the product folder into it through
+  // descriptors, as "cp -a" copies. 0, or kEchecDossier with the failure text in message.
   int PrepareCopiePourTravail(UniChaine& message);
-  // Worker thread: flushes the working copy to disk and puts it in place of the product
-  // folder, which is never missing meanwhile. 0, or kEchecDossier with the failure text in
-  // message.
+  // Worker thread: gives the working copy the product folder's owner, mode and times, flushes
+  // it to disk and exchanges it with the product folder by name, once both names are checked
+  // to hold the folders the run knows; the product folder is never missing meanwhile. Then
+  // the menus, then the old product removed through its descriptor. 0, or kEchecDossier with
+  // the failure text in message.
   int TermineCorrectement(UniChaine& message);
   // Second half of the two-rename swap: the working copy takes the product folder's name,
   // then the backup is removed. 0, or kEchecDossier with the failure text in message.
   int TermineCorrectementAide(UniChaine& message);
+  // Worker thread: the working copy's descriptor, below which every path of the update is
+  // resolved; -1 outside the work.
+  int DonneCopieDeTravail() const;
 
-  // The whole text of the folder failure of this code (10 to 80); details follow text 50.
-  static UniChaine DonneTexteEchec(int code, UniChaine const& details = UniChaine());
+  // The whole text of the folder failure of this code (10 to 80); the complement follows
+  // text 50 as the details of the copy's failure, and texts 10, 20 and 70 as the folder that
+  // could not be removed.
+  static UniChaine DonneTexteEchec(int code, UniChaine const& complement = UniChaine());
+
+  // Whether the product folder holds the update: the swap has put it in place, or the
+  // preparation found it applied already.
+  bool EstProduitAJour() const;
+  // Worker thread: removes the working copy that this run made, unless the swap has moved a
+  // folder (whatever it left is then needed to finish or undo it).
+  void EnleveCopieDeTravail();
+  // Whether the update has an action and every action's target in the product folder is in
+  // its final state: files of their final size and CRC-32, deletions done, folders present.
+  // Stops at the first target that is not; nothing waits on a pipe.
+  bool EstMiseAJourDejaAppliquee(ControleurMiseAJour const& controleur) const;
 
   // The product's program: its folder when found automatically, its file when chosen.
   UniChaine cheminExecutable;
@@ -79,10 +111,52 @@ class TraitementsCommun {
   TraitementsCommun() = default;
   // Tries the step by the retry rule; true as soon as one try succeeds.
   static bool EssaieSelonRegle(std::function<bool()> const& essai);
-  // Removes the folder when its path ends with the guard name, by the retry rule; true once
-  // it no longer exists.
-  static bool EffaceSelonRegle(UniChaine const& dossier, UniChaine const& garde);
+  // Removes whatever stands at that name of the parent folder, by the retry rule: a folder
+  // with its contents, anything else (a link above all) as itself, nothing followed. True
+  // once nothing stands there.
+  bool EffaceSelonRegle(char const* nom) const;
+  // Whether anything stands at that name of the parent folder, a dangling link included.
+  bool EntreeExiste(char const* nom) const;
+  // Puts the menu entries and icons in place from the product folder.
+  void InstalleMenus() const;
+  // Removes both sibling folders; false after the alert of the one that resists.
+  bool EnleveRestes();
 
  private:
+  // A folder's device and inode: what a name is checked to hold.
+  struct Identite {
+    dev_t appareil = 0;
+    ino_t inode = 0;
+    bool operator==(Identite const&) const = default;
+    bool EstValide() const { return inode != 0; }
+  };
+  static Identite DonneIdentite(int descripteur);
+  // What the name holds in the parent folder, not followed.
+  Identite DonneIdentiteDans(char const* nom) const;
+  // The product folder opened from the parent, when it is the one the search found.
+  Descripteur OuvreProduit() const;
+  // Exchanges the working copy and the product folder by name; true when the product's name
+  // then holds the working copy.
+  bool EchangeAvecProduit(bool& nonPrisEnCharge);
+  // Renames by name in the parent folder, failing when the destination exists.
+  bool RenommeSansRemplacer(char const* source, char const* destination) const;
+  // Empties the folder through its descriptor, then removes it by name when that name still
+  // holds it; true once it is gone from there.
+  bool EffaceDossierOuvert(int dossier, char const* nom) const;
+
   static TraitementsCommun* monInstance;
+
+  // The product's parent folder, its name there and the folder the search found.
+  Descripteur dossierParent;
+  QByteArray nomProduit;
+  Identite identiteProduit;
+  // Worker thread: the product folder and the working copy, from the copy to the swap.
+  Descripteur produit;
+  Descripteur copie;
+
+  // The working copy at its path was made by this run.
+  bool copieFaite = false;
+  // The swap has moved the product folder or the working copy.
+  bool dossierDeplace = false;
+  bool produitAJour = false;
 };

@@ -1,15 +1,22 @@
 // TraitementsCommun, the GUI thread's half: the search for the product folder with its file
 // dialog, the removal of an earlier update's leftovers and the failure alert.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdlib>
 
+#include "ControleFichier.h"
+#include "ControleurMiseAJour.h"
 #include "DAlerte.h"
 #include "DAlerteInfo.h"
 #include "Fichier.h"
+#include "OuvertureSousDossier.h"
 #include "RoutinesConnexionCalvoria.h"
 #include "RoutinesGeneralesQt.h"
 #include "RoutinesRepertoire.h"
@@ -36,8 +43,9 @@ QString const kInviteErreur = QStringLiteral(
 QString const kFinBin = QStringLiteral("Calvoria8.bin");
 QString const kFin = QStringLiteral("Calvoria8");
 QString const kAJour = QStringLiteral("La version de Calvoria installée sur le disque dur est maintenant à jour.");
-// The status of a run that the user ended by cancelling the file dialog: nothing was touched.
-constexpr int kStatutAnnulation = 0;
+// The status of a run that the user ended by cancelling the file dialog: nothing was
+// touched, and the update is not applied.
+constexpr int kStatutAnnulation = 1;
 
 void MontreAlerte(DAlerteInfo::eTypeDialogue type, QString const& texte) {
   DAlerte(nullptr, DAlerteInfo(type, UniChaine(texte), UniChaine(), UniChaine()));
@@ -99,18 +107,24 @@ bool TraitementsCommun::EstRepertoireCalvoriaUtilisable() const {
   QFileInfo const produit{QString(repertoireCalvoria)};
   QString const nom = produit.fileName();
   return !repertoireCalvoria.EstVide() && produit.isDir() && !produit.isRoot() &&
-         nom != QLatin1String(kNomTemporaire) && nom != QLatin1String(kNomCopieDeSecurite);
+         nom != QLatin1String(kNomTemporaire) && nom != QLatin1String(kNomCopieDeSecurite) &&
+         identiteProduit.EstValide();
 }
 
-bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour*) {
-  bool const travailExiste = QFileInfo::exists(QString(repertoireTemporaire));
-  bool const copieExiste = QFileInfo::exists(QString(repertoireCopieDeSecurite));
+bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour* controleur) {
+  // Any entry counts, a dangling link included: the working copy must be made at a free path.
+  bool const travailExiste = EntreeExiste(kNomTemporaire);
+  bool const copieExiste = EntreeExiste(kNomCopieDeSecurite);
   if (DonneVersionCalvoria(cheminExecutable).EstVide()) {
     // An interrupted swap left both folders: finish it.
     if (copieExiste && travailExiste) {
       UniChaine message;
       if (TermineCorrectementAide(message) != 0) {
-        MessageEchec(message);
+        if (produitAJour) {
+          MessageAvertissement(message);
+        } else {
+          MessageEchec(message);
+        }
       } else {
         PostTraitements(true);
         MontreAlerte(DAlerteInfo::kDialogueInformation, kAJour);
@@ -120,20 +134,74 @@ bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, Controle
     }
     return false;
   }
-  if (travailExiste && !EffaceSelonRegle(repertoireTemporaire, UniChaine(kNomTemporaire, UniChaine::kCodageUTF8))) {
-    MessageEchec(DonneTexteEchec(10));
+  // An update already in place, after a run interrupted once the folders were exchanged, or
+  // applied twice: said at once; the leftovers go and the menus are those of the product.
+  if (controleur != nullptr && EstMiseAJourDejaAppliquee(*controleur)) {
+    produitAJour = true;
+    MontreAlerte(DAlerteInfo::kDialogueInformation, kAJour);
+    EnleveRestes();
+    InstalleMenus();
     return false;
   }
-  if (!copieExiste) {
-    return true;
+  return EnleveRestes();
+}
+
+bool TraitementsCommun::EnleveRestes() {
+  if (!EffaceSelonRegle(kNomTemporaire)) {
+    MessageEchec(DonneTexteEchec(10, repertoireTemporaire));
+    return false;
   }
-  if (!EffaceSelonRegle(repertoireCopieDeSecurite, UniChaine(kNomCopieDeSecurite, UniChaine::kCodageUTF8))) {
-    MessageEchec(DonneTexteEchec(20));
+  if (!EffaceSelonRegle(kNomCopieDeSecurite)) {
+    MessageEchec(DonneTexteEchec(20, repertoireCopieDeSecurite));
     return false;
   }
   return true;
 }
 
+bool TraitementsCommun::EstMiseAJourDejaAppliquee(ControleurMiseAJour const& controleur) const {
+  using Action = ControleurMiseAJour::Action;
+  Descripteur const dossierProduit = OuvreProduit();
+  if (!dossierProduit.EstOuvert()) {
+    return false;
+  }
+  bool uneAction = false;
+  for (Action const& action : controleur.actions) {
+    if (action.type < Action::kDetruitFichier || action.type > Action::kCreeFichier) {
+      continue;
+    }
+    uneAction = true;
+    QByteArray nom;
+    Descripteur const dossier =
+        RoutinesDescripteur::OuvreParentSousDossier(dossierProduit.Donne(), QString(action.nom).toUtf8(), nom);
+    bool const parentAbsent = !dossier.EstOuvert() && errno == ENOENT;
+    struct stat etat;
+    bool const present =
+        dossier.EstOuvert() && ::fstatat(dossier.Donne(), nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0;
+    bool atteint = false;
+    switch (action.type) {
+      case Action::kDetruitFichier:
+      case Action::kDetruitRepertoire:
+        atteint = parentAbsent || (dossier.EstOuvert() && !present && errno == ENOENT);
+        break;
+      case Action::kCreeRepertoire:
+        atteint = present && S_ISDIR(etat.st_mode);
+        break;
+      default:
+        atteint = present && ControleFichier::DonneControle(dossier.Donne(), nom.constData(), action.tailleFinale,
+                                                            action.crcFinal) == ControleFichier::eControle::kConforme;
+        break;
+    }
+    if (!atteint) {
+      return false;
+    }
+  }
+  return uneAction;
+}
+
 void TraitementsCommun::MessageEchec(UniChaine texte) {
   MontreAlerte(DAlerteInfo::kDialogueAlerte, texte);
+}
+
+void TraitementsCommun::MessageAvertissement(UniChaine texte) {
+  MontreAlerte(DAlerteInfo::kDialogueAttention, texte);
 }

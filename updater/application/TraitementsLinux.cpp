@@ -1,7 +1,7 @@
 // TraitementsLinux: the Linux answers of the folder-handling object.
 #include "TraitementsLinux.h"
 
-bool TraitementsLinux::PreTraitements(int, char const*, char const*, long long, ControleurMiseAJour*) {
+bool TraitementsLinux::PreTraitements(int, char const*, char const*, long long, ControleurMiseAJour* controleur) {
   TrouverOuDemanderRepertoireCalvoria();
   CalculeLesRepertoires();
   // The preparation removes the sibling folders and the worker copies and swaps the product:
@@ -10,7 +10,7 @@ bool TraitementsLinux::PreTraitements(int, char const*, char const*, long long, 
     MessageEchec(DonneTexteDossierIntrouvable());
     return false;
   }
-  return PrepareLesRepertoires(nullptr, nullptr, nullptr);
+  return PrepareLesRepertoires(nullptr, nullptr, controleur);
 }
 
 bool TraitementsLinux::PostTraitements(bool) {

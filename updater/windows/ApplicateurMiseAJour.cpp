@@ -13,6 +13,7 @@
 #include "DAlerte.h"
 #include "DAlerteInfo.h"
 #include "LecteurFichierMiseAJour.h"
+#include "OuvertureSousDossier.h"
 #include "TraitementsCommun.h"
 
 namespace {
@@ -80,7 +81,7 @@ void ApplicateurMiseAJour::MontreAlerteFichierCorrompu() {
   MontreAlerteResultat(kCodeFichierCorrompu, UniChaine());
 }
 
-void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& message) {
+void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& message, bool produitAJour) {
   switch (code) {
     case kCodeSucces:
     case kCodeSuccesBis:
@@ -111,7 +112,11 @@ void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& messa
                    QStringLiteral("L'exécution d'un script nécessaire à la mise à jour a échoué."), kTitre);
       break;
     case kCodeMessage:
-      TraitementsCommun::MessageEchec(message);
+      if (produitAJour) {
+        TraitementsCommun::MessageAvertissement(message);
+      } else {
+        TraitementsCommun::MessageEchec(message);
+      }
       break;
     default:
       break;
@@ -119,6 +124,14 @@ void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& messa
 }
 
 void ApplicateurMiseAJour::PriseExecuteGui() {
+  // Every path of the update is resolved by the kernel below the working copy; without that
+  // call nothing is touched, rather than paths used again after their check.
+  if (!RoutinesDescripteur::EstOuvertureSousDossierDisponible()) {
+    MontreAlerte(DAlerteInfo::kDialogueAlerte, kNonAppliquee,
+                 QStringLiteral("Cette mise à jour demande un noyau Linux 5.6 ou plus récent."), kTitre);
+    QCoreApplication::exit(kStatutRefus);
+    return;
+  }
   ControleurMiseAJour* const controleur = ControleurMiseAJour::Instance();
   TraitementsCommun* const traitements = TraitementsCommun::Instance();
   UniChaine const description = controleur->description;
@@ -127,7 +140,8 @@ void ApplicateurMiseAJour::PriseExecuteGui() {
   QByteArray const versionDestination(controleur->versionDestination.PreteCString(UniChaine::kCodageWinLatin1));
   if (!traitements->PreTraitements(0, versionSource.constData(), versionDestination.constData(),
                                    static_cast<long long>(controleur->reserveEntete), controleur)) {
-    QCoreApplication::exit(kStatutRefus);
+    // An update found applied already ends the run as a success.
+    QCoreApplication::exit(traitements->EstProduitAJour() ? kStatutSucces : kStatutRefus);
     return;
   }
 
@@ -159,12 +173,14 @@ void ApplicateurMiseAJour::PriseExecuteGui() {
   traitement->wait();
   int const code = traitement->DonneCodeResultat();
   UniChaine const message = traitement->DonneMessage();
+  // A failure after the swap (code 70) leaves the update in place: the run has succeeded.
+  bool const produitAJour = code == kCodeSucces || code == kCodeSuccesBis || traitements->EstProduitAJour();
   if (code == kCodeSucces || code == kCodeSuccesBis) {
     delete progression;
     MontreAlerteResultat(code, message);
   } else {
-    MontreAlerteResultat(code, message);
+    MontreAlerteResultat(code, message, produitAJour);
     delete progression;
   }
-  QCoreApplication::exit(kStatutSucces);
+  QCoreApplication::exit(produitAJour ? kStatutSucces : kStatutRefus);
 }

@@ -17,8 +17,9 @@ class ApplicateurMiseAJour : public QObject {
   // alert of a corrupted update for a payload or blocks refused.
   ApplicateurMiseAJour(QString const& cheminFichier, QObject* parent);
 
-  // The alert that tells how the worker ended, by its result code (none for unknown codes).
-  static void MontreAlerteResultat(int code, UniChaine const& message);
+  // The alert that tells how the worker ended, by its result code (none for unknown codes);
+  // the message of code 7 is a warning when the product holds the update all the same.
+  static void MontreAlerteResultat(int code, UniChaine const& message, bool produitAJour = false);
   // The alert of an update that cannot be applied because its file is corrupted.
   static void MontreAlerteFichierCorrompu();
 

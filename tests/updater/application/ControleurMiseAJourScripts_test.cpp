@@ -80,12 +80,17 @@ TEST_F(ScriptsTest, ALinkAtTheFixedPathIsReplacedNeverWrittenThrough) {
   EXPECT_FALSE(QFileInfo(kPre).isSymLink());
 }
 
-TEST_F(ScriptsTest, AFolderAtTheFixedPathFailsTheScript) {
-  ASSERT_TRUE(QDir().mkpath(kPost + "/dedans"));
+// A folder that any user may make at the fixed path goes with all it holds; a link inside it
+// is removed as a link.
+TEST_F(ScriptsTest, AFolderAtTheFixedPathIsRemovedAndTheScriptRuns) {
+  EcrisFichier("/tmp/essai-scripts/dehors/sentinelle", "intact");
+  EcrisFichier(kPost + "/dedans/fichier", "reste");
+  CreeLien("/tmp/essai-scripts/dehors", kPost + "/dedans/lien");
   controleur->scriptPost = UniChaine(QStringLiteral("#!/bin/sh\ntouch /tmp/essai-scripts/trace\n"));
-  EXPECT_FALSE(controleur->ExecuteScriptPost());
-  EXPECT_FALSE(QFileInfo::exists(kTrace));
-  QDir(kPost).removeRecursively();
+  EXPECT_TRUE(controleur->ExecuteScriptPost());
+  EXPECT_TRUE(QFileInfo::exists(kTrace));
+  EXPECT_FALSE(EntreePresente(kPost));
+  EXPECT_EQ(LisFichier("/tmp/essai-scripts/dehors/sentinelle"), "intact");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ using namespace outils_application;
 QString const kBase = QStringLiteral("/tmp/essai-menus");
 QString const kOutils = kBase + "/outils";
 QString const kAppels = kBase + "/appels";
+QString const kDossiersIcones = kBase + "/dossiers-icones";
 QString const kProduit = kBase + "/Calvoria8";
 QString const kMenu = kProduit + "/Donnees/Menu";
 QString const kApplications = QStringLiteral("/usr/share/applications/");
@@ -34,13 +35,20 @@ class MenusTest : public ::testing::Test {
     }
     EcrisFichier(kMenu + "/" + FichiersMenu::kNomFichierCalvoriaBinaire, "Exec=%1/x\nIcon=%1/y\n");
     EcrisFichier(kMenu + "/" + FichiersMenu::kNomFichierCalvoriaDocumentation, "Exec=%1/l\nIcon=%2/i\nPath=%1\n");
-    for (char const* outil : {"xdg-icon-resource", "xdg-desktop-menu", "rm"}) {
+    for (char const* outil : {"xdg-desktop-menu", "rm"}) {
       QByteArray script = "#!/bin/sh\necho \"${0##*/} $*\" >> " + kAppels.toUtf8() + "\n";
       if (QByteArray(outil) == "rm") {
         script += "exec /usr/bin/rm \"$@\"\n";
       }
       EcrisFichierMode(kOutils + "/" + outil, script, kExecutable);
     }
+    // The icon tool gets a copy in a folder of the process's own: it records the icon's name,
+    // that folder's mode and the icon's first line (or that none stands there), and the folder.
+    EcrisFichierMode(kOutils + "/xdg-icon-resource",
+                     "#!/bin/sh\nd=$(dirname \"$4\")\nc=absente\n[ -f \"$4\" ] && c=$(head -n 1 \"$4\")\n"
+                     "echo \"${0##*/} $1 $2 $3 ${4##*/} $5 $(stat -c %a \"$d\") $c\" >> " +
+                         kAppels.toUtf8() + "\necho \"$d\" >> " + kDossiersIcones.toUtf8() + "\n",
+                     kExecutable);
     chemin = qgetenv("PATH");
     qputenv("PATH", kOutils.toUtf8() + ":" + chemin);
     qunsetenv("XDG_CONFIG_DIRS");
@@ -50,10 +58,19 @@ class MenusTest : public ::testing::Test {
 
   QStringList Appels() const { return QString::fromUtf8(LisFichier(kAppels)).split('\n', Qt::SkipEmptyParts); }
 
+  // The folders that the icons were handed from: outside the product, and gone once done.
+  void AttendsDossiersIconesPrives() const {
+    for (QString const& dossier : QString::fromUtf8(LisFichier(kDossiersIcones)).split('\n', Qt::SkipEmptyParts)) {
+      EXPECT_FALSE(dossier.startsWith(kBase)) << dossier.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(dossier)) << dossier.toStdString();
+    }
+  }
+
   QByteArray chemin;
 };
 
 TEST_F(MenusTest, EntriesIconsAndRefresh) {
+  EcrisFichier(kMenu + "/calvoria_48.png", "icone 48\n");
   // A final "/" on the product folder changes nothing.
   EXPECT_TRUE(InstalleMenusCalvoria(UniChaine(kProduit + "/")));
   EXPECT_EQ(LisFichier(kApplications + FichiersMenu::kNomFichierCalvoriaBinaire),
@@ -61,12 +78,14 @@ TEST_F(MenusTest, EntriesIconsAndRefresh) {
   EXPECT_EQ(LisFichier(kApplications + FichiersMenu::kNomFichierCalvoriaDocumentation),
             (QString("Exec=%1/l\nIcon=%2/i\nPath=%1\n").arg(kProduit, kMenu)).toUtf8());
   QStringList attendus;
-  for (char const* taille : {"16", "32", "48", "128"}) {
-    attendus << QString("xdg-icon-resource install --size %1 %2/calvoria_%1.png Quenor-Calvoria8").arg(taille, kMenu);
+  for (QString const taille : {"16", "32", "48", "128"}) {
+    attendus << QString("xdg-icon-resource install --size %1 calvoria_%1.png Quenor-Calvoria8 700 %2")
+                    .arg(taille, taille == "48" ? "icone 48" : "absente");
   }
   attendus << "xdg-desktop-menu forceupdate";
-  // No menu file stood there: rm is not run.
+  // No menu file stood there: rm is not run. A missing icon gives the tool nothing to copy.
   EXPECT_EQ(Appels(), attendus);
+  AttendsDossiersIconesPrives();
   EXPECT_TRUE(QFileInfo("/etc/xdg/menus/applications-merged").isDir());
 }
 
@@ -124,12 +143,12 @@ TEST_F(MenusTest, TemplatesAndIconsAreReadOnlyInsideTheProduct) {
   EXPECT_TRUE(InstalleMenusCalvoria(UniChaine(kProduit)));
   EXPECT_EQ(LisFichier(kApplications + FichiersMenu::kNomFichierCalvoriaBinaire), QByteArray());
   EXPECT_EQ(LisFichier(kApplications + FichiersMenu::kNomFichierCalvoriaDocumentation), QByteArray());
-  EXPECT_EQ(Appels(),
-            QStringList({
-                QString("xdg-icon-resource install --size 32 %1/calvoria_32.png Quenor-Calvoria8").arg(kMenu),
-                QString("xdg-icon-resource install --size 128 %1/calvoria_128.png Quenor-Calvoria8").arg(kMenu),
-                "xdg-desktop-menu forceupdate",
-            }));
+  EXPECT_EQ(Appels(), QStringList({
+                          "xdg-icon-resource install --size 32 calvoria_32.png Quenor-Calvoria8 700 Exec=%1/z",
+                          "xdg-icon-resource install --size 128 calvoria_128.png Quenor-Calvoria8 700 png",
+                          "xdg-desktop-menu forceupdate",
+                      }));
+  AttendsDossiersIconesPrives();
 
   // A template linked to another file of the product is read.
   QFile::remove(binaire);

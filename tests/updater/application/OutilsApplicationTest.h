@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -18,12 +19,14 @@
 #include <QProcess>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ControleurMiseAJour.h"
@@ -65,7 +68,8 @@ inline void EntreDansEspacePrive() {
 }
 
 // One line per entry below the folder, in name order: the relative path, the kind, the
-// permissions and the contents' digest (a link's target for a link). Links are not followed.
+// permissions and the contents' digest (a link's target for a link). Links are not followed,
+// and nothing but a regular file is read.
 inline std::vector<std::string> DecritArbre(QString const& racine) {
   std::vector<std::string> lignes;
   QDirIterator parcours(racine, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -84,6 +88,9 @@ inline std::vector<std::string> DecritArbre(QString const& racine) {
       ligne += " lien " + QFile::decodeName(cible);
     } else if (S_ISDIR(etat.st_mode)) {
       ligne += QStringLiteral(" dossier %1").arg(etat.st_mode & 07777, 0, 8);
+    } else if (!S_ISREG(etat.st_mode)) {
+      // A pipe, a socket or a device: its kind and mode, never its contents.
+      ligne += QStringLiteral(" autre %1").arg(etat.st_mode, 0, 8);
     } else {
       ligne +=
           QStringLiteral(" fichier %1 %2")
@@ -94,6 +101,84 @@ inline std::vector<std::string> DecritArbre(QString const& racine) {
   }
   std::sort(lignes.begin(), lignes.end());
   return lignes;
+}
+
+// The same with all that "cp -a" keeps: the mode, the owner, the modification time, the
+// extended attributes, a device's numbers and which names are hard links of one file, the top
+// folder included (as "."). Entries whose first component is one of the names left out are
+// not described.
+inline std::vector<std::string> DecritArbreComplet(QString const& racine, QStringList const& exclus = {}) {
+  std::vector<std::string> lignes;
+  QStringList chemins{racine};
+  QDirIterator parcours(racine, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+  while (parcours.hasNext()) {
+    chemins.append(parcours.next());
+  }
+  chemins.sort();
+  // A file's hard links are named by the first of its names.
+  std::vector<std::pair<std::pair<dev_t, ino_t>, QString>> inodes;
+  for (QString const& chemin : chemins) {
+    QString const relatif = chemin == racine ? QStringLiteral(".") : chemin.mid(racine.size() + 1);
+    if (exclus.contains(relatif.section('/', 0, 0))) {
+      continue;
+    }
+    QByteArray const octets = QFile::encodeName(chemin);
+    struct stat etat;
+    if (::lstat(octets.constData(), &etat) != 0) {
+      continue;
+    }
+    QString ligne = QStringLiteral("%1 %2 %3:%4 %5.%6")
+                        .arg(relatif)
+                        .arg(etat.st_mode, 0, 8)
+                        .arg(etat.st_uid)
+                        .arg(etat.st_gid)
+                        .arg(etat.st_mtim.tv_sec)
+                        .arg(etat.st_mtim.tv_nsec);
+    if (S_ISLNK(etat.st_mode)) {
+      QByteArray cible(PATH_MAX, '\0');
+      ssize_t const longueur = ::readlink(octets.constData(), cible.data(), cible.size());
+      cible.truncate(std::max<ssize_t>(longueur, 0));
+      ligne += " -> " + QFile::decodeName(cible);
+    } else if (S_ISREG(etat.st_mode)) {
+      ligne +=
+          QStringLiteral(" %1 %2")
+              .arg(etat.st_size)
+              .arg(QString::fromLatin1(QCryptographicHash::hash(LisFichier(chemin), QCryptographicHash::Md5).toHex()));
+      auto const lien = std::find_if(inodes.begin(), inodes.end(), [&etat](auto const& connu) {
+        return connu.first == std::make_pair(etat.st_dev, etat.st_ino);
+      });
+      if (lien != inodes.end()) {
+        ligne += " = " + lien->second;
+      } else {
+        inodes.push_back({{etat.st_dev, etat.st_ino}, relatif});
+      }
+    } else if (S_ISCHR(etat.st_mode) || S_ISBLK(etat.st_mode)) {
+      ligne += QStringLiteral(" %1").arg(etat.st_rdev);
+    }
+    QByteArray noms(65536, '\0');
+    ssize_t const taille = ::llistxattr(octets.constData(), noms.data(), size_t(noms.size()));
+    QList<QByteArray> attributs = noms.left(std::max<ssize_t>(taille, 0)).split('\0');
+    std::sort(attributs.begin(), attributs.end());
+    for (QByteArray const& nom : attributs) {
+      if (nom.isEmpty()) {
+        continue;
+      }
+      QByteArray valeur(65536, '\0');
+      ssize_t const lue = ::lgetxattr(octets.constData(), nom.constData(), valeur.data(), size_t(valeur.size()));
+      ligne +=
+          " " + QString::fromLatin1(nom) + "=" + QString::fromLatin1(valeur.left(std::max<ssize_t>(lue, 0)).toHex());
+    }
+    lignes.push_back(ligne.toStdString());
+  }
+  std::sort(lignes.begin(), lignes.end());
+  return lignes;
+}
+
+// Whether anything stands at the path, a dangling link included.
+inline bool EntreePresente(QString const& chemin) {
+  struct stat etat;
+  return ::lstat(QFile::encodeName(chemin).constData(), &etat) == 0;
 }
 
 inline void EcrisFichierMode(QString const& chemin, QByteArray const& contenu, QFile::Permissions permissions) {

@@ -2,6 +2,7 @@
 // update removed, removals that fail after their retries, the product folders that are
 // refused, and the recovery of an interrupted swap; the alerts are read as they are shown.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "ControleurMiseAJour.h"
+#include "Crc32Quenor.h"
 #include "OutilsApplicationTest.h"
 #include "OutilsTestsNoyau.h"
 #include "TraitementsCommun.h"
@@ -192,6 +195,42 @@ TEST_F(PreparationTest, LeDialogueEstPrecedeDeSonInviteEtSuiviDeLErreur) {
   EXPECT_EQ(QString(dossiers->cheminExecutable), produit + "/Programmes64/Calvoria8");
 }
 
+struct CasEntree {
+  char const* nom;
+  QString reste;
+  // What stands there: a link to this target ("@" for the test's folder), else a file.
+  char const* cible;
+};
+
+class EntreeTest : public PreparationTest, public testing::WithParamInterface<CasEntree> {};
+
+// Whatever stands at a sibling path goes, a link as a link (its target stays), even one that
+// leads nowhere: the working copy is then made at a free path.
+TEST_P(EntreeTest, UneEntreeALaPlaceDUnResteEstEnlevee) {
+  CasEntree const& cas = GetParam();
+  EcrisFichier(Chemin("dehors/sentinelle"), "intact");
+  QString const reste = Chemin("Quenor/") + cas.reste;
+  if (cas.cible == nullptr) {
+    EcrisFichier(reste, "un fichier\n");
+  } else {
+    CreeLien(QString::fromUtf8(cas.cible).replace('@', racine.path()), reste);
+  }
+  std::vector<std::string> const avant = DecritArbre(produit);
+  QList<Alerte> alertes;
+  EXPECT_TRUE(Prepare(alertes));
+  EXPECT_TRUE(alertes.isEmpty());
+  EXPECT_FALSE(EntreePresente(reste));
+  EXPECT_EQ(LisFichier(Chemin("dehors/sentinelle")), "intact");
+  EXPECT_EQ(DecritArbre(produit), avant);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entrees, EntreeTest,
+                         testing::Values(CasEntree{"lien_pendant_copie_de_travail", kTemporaire, "@/absent"},
+                                         CasEntree{"lien_pendant_copie_de_securite", kCopie, "@/absent"},
+                                         CasEntree{"lien_vers_un_dossier_exterieur", kTemporaire, "@/dehors"},
+                                         CasEntree{"fichier_copie_de_securite", kCopie, nullptr}),
+                         [](testing::TestParamInfo<CasEntree> const& info) { return std::string(info.param.nom); });
+
 struct CasBlocage {
   char const* nom;
   QStringList restes;
@@ -215,7 +254,10 @@ TEST_P(BlocageTest, UnResteQuiResisteDonneSonAlerte) {
   QList<Alerte> alertes;
   EXPECT_FALSE(Prepare(alertes));
   ASSERT_EQ(alertes.size(), 1);
-  EXPECT_EQ(alertes[0].texte, CommeMontre(QString(TraitementsCommun::DonneTexteEchec(cas.code))));
+  // The alert names the folder that resists.
+  EXPECT_EQ(
+      alertes[0].texte,
+      CommeMontre(QString(TraitementsCommun::DonneTexteEchec(cas.code, UniChaine(Chemin("Quenor/") + cas.bloque)))));
   EXPECT_EQ(alertes[0].icone, QMessageBox::Critical);
   EXPECT_TRUE(alertes[0].texte.contains(QStringLiteral("(code d’erreur %1)").arg(cas.code)));
   EXPECT_TRUE(QFileInfo::exists(Chemin("Quenor/") + cas.bloque));
@@ -265,6 +307,118 @@ INSTANTIATE_TEST_SUITE_P(
                              "@/Quenor/Calvoria8.MiseAJour_CopieDeSecurite/Programmes64/Calvoria8"},
                     CasRefus{"lien_vers_la_copie_de_travail", "@/Quenor/lien/Programmes64/Calvoria8"}),
     [](testing::TestParamInfo<CasRefus> const& info) { return std::string(info.param.nom); });
+
+// An update whose actions, once applied, leave the product as the fixture makes it: a file and
+// a folder deleted, a file patched, a folder and a file created.
+class DejaAppliqueeTest : public PreparationTest {
+ protected:
+  using Action = ControleurMiseAJour::Action;
+
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(PreparationTest::SetUp());
+    ASSERT_TRUE(QDir().mkpath(produit + "/Vide"));
+    EcrisFichier(produit + "/Donnees/Menu/Quenor-Calvoria8-Binaire.desktop", kModele);
+    QFile::remove(kEntree);
+    controleur = RemetsControleur();
+    Ajoute(Action::kDetruitFichier, "ancien.txt", {});
+    Ajoute(Action::kDetruitRepertoire, "vieux/", {});
+    Ajoute(Action::kDifference, "LISEZMOI.txt", "contenu\n");
+    Ajoute(Action::kCreeRepertoire, "Vide/", {});
+    Ajoute(Action::kCreeFichier, "Donnees/Menu/Quenor-Calvoria8-Binaire.desktop", kModele);
+  }
+
+  void Ajoute(Action::eActions type, char const* nom, QByteArray const& contenu) {
+    quint32 const crc =
+        quint32(crc32(0, reinterpret_cast<unsigned char const*>(contenu.constData()), unsigned(contenu.size())));
+    controleur->AjouteAction(type, UniChaine(QString::fromUtf8(nom)), 0, 0, 0, int(contenu.size()), 0, int(crc), 0, 0);
+  }
+
+  bool PrepareAvecMiseAJour(QList<Alerte>& alertes) {
+    bool pret = false;
+    alertes = AlertesPendant([&] { pret = TraitementsCommun::Instance()->PreTraitements(0, "", "", 0, controleur); });
+    return pret;
+  }
+
+  static constexpr char kModele[] = "Exec=%1/calvoria\n";
+  QString const kEntree = QStringLiteral("/usr/share/applications/Quenor-Calvoria8-Binaire.desktop");
+  ControleurMiseAJour* controleur = nullptr;
+};
+
+// Said before the confirmation; the leftovers go and the menus come from the product.
+TEST_F(DejaAppliqueeTest, EstAnnonceeEtFinitLaPreparation) {
+  CreeReste(kTemporaire);
+  std::vector<std::string> const avant = DecritArbre(produit);
+  QList<Alerte> alertes;
+  EXPECT_FALSE(PrepareAvecMiseAJour(alertes));
+  ASSERT_EQ(alertes.size(), 1);
+  EXPECT_EQ(alertes[0].texte,
+            QStringLiteral("La version de Calvoria installée sur le disque dur est maintenant à jour."));
+  EXPECT_EQ(alertes[0].icone, QMessageBox::Information);
+  EXPECT_TRUE(TraitementsCommun::Instance()->EstProduitAJour());
+  EXPECT_FALSE(EntreePresente(Chemin("Quenor/") + kTemporaire));
+  EXPECT_EQ(LisFichier(kEntree), "Exec=" + produit.toUtf8() + "/Donnees/Menu/calvoria\n");
+  EXPECT_EQ(DecritArbre(produit), avant);
+}
+
+enum class eEntree { kAbsente, kFichier, kDossier, kTube, kLien, kSansAction };
+
+struct CasEtat {
+  char const* nom;
+  char const* chemin;  // below the product folder
+  eEntree entree;
+};
+
+class EtatNonFinalTest : public DejaAppliqueeTest, public testing::WithParamInterface<CasEtat> {};
+
+// One target that is not in its final state is enough for an ordinary run; a pipe there
+// neither blocks nor counts as the file.
+TEST_P(EtatNonFinalTest, LaPreparationSuitSonCours) {
+  CasEtat const& cas = GetParam();
+  QString const cible = produit + "/" + cas.chemin;
+  QByteArray const octets = QFile::encodeName(cible);
+  if (cas.entree != eEntree::kSansAction) {
+    QFile::remove(cible);
+    QDir(cible).removeRecursively();
+  }
+  switch (cas.entree) {
+    case eEntree::kFichier:
+      // The size of the final contents, not their CRC-32.
+      EcrisFichier(cible, "CONTENU\n");
+      break;
+    case eEntree::kDossier:
+      ASSERT_TRUE(QDir().mkpath(cible));
+      break;
+    case eEntree::kTube:
+      ASSERT_EQ(::mkfifo(octets.constData(), 0644), 0);
+      break;
+    case eEntree::kLien:
+      EcrisFichier(Chemin("dehors/final"), "contenu\n");
+      CreeLien(Chemin("dehors/final"), cible);
+      break;
+    case eEntree::kSansAction:
+      controleur->actions.clear();
+      break;
+    case eEntree::kAbsente:
+      break;
+  }
+  QList<Alerte> alertes;
+  EXPECT_TRUE(PrepareAvecMiseAJour(alertes));
+  EXPECT_TRUE(alertes.isEmpty());
+  EXPECT_FALSE(TraitementsCommun::Instance()->EstProduitAJour());
+  EXPECT_FALSE(QFile::exists(kEntree));
+}
+
+INSTANTIATE_TEST_SUITE_P(Etats, EtatNonFinalTest,
+                         testing::Values(CasEtat{"fichier_a_supprimer_present", "ancien.txt", eEntree::kFichier},
+                                         CasEtat{"dossier_a_supprimer_present", "vieux", eEntree::kDossier},
+                                         CasEtat{"fichier_patche_autre_contenu", "LISEZMOI.txt", eEntree::kFichier},
+                                         CasEtat{"fichier_patche_tube", "LISEZMOI.txt", eEntree::kTube},
+                                         CasEtat{"fichier_patche_lien", "LISEZMOI.txt", eEntree::kLien},
+                                         CasEtat{"dossier_a_creer_absent", "Vide", eEntree::kAbsente},
+                                         CasEtat{"fichier_a_creer_absent",
+                                                 "Donnees/Menu/Quenor-Calvoria8-Binaire.desktop", eEntree::kAbsente},
+                                         CasEtat{"sans_action", "", eEntree::kSansAction}),
+                         [](testing::TestParamInfo<CasEtat> const& info) { return std::string(info.param.nom); });
 
 // A folder-handling object for which no installed product answers, as after a swap
 // interrupted between its two renames on another platform.

@@ -276,8 +276,8 @@ std::vector<std::string> DecritHorsMaison(QString const& racine) {
   return lignes;
 }
 
-// Cancelling ends the whole run with status 0 before any folder is touched: the leftover
-// beside the configured folder is still there.
+// Cancelling ends the whole run with status 1, the update not applied, before any folder is
+// touched: the leftover beside the configured folder is still there.
 TEST_F(DialogueProgrammeTest, AnnulerTermineSansRienToucher) {
   EcrisUtilisateur("@/C");
   ASSERT_TRUE(QDir().mkpath(Chemin("Calvoria8.MiseAJour_Temporaire/reste")));
@@ -286,7 +286,7 @@ TEST_F(DialogueProgrammeTest, AnnulerTermineSansRienToucher) {
   Agis(kTitreAlerte, {}, {"Return"}, "invite-annulee");
   Agis(kTitreDialogue, {}, {"Escape"}, "dialogue-annule");
   Resultat const resultat = Attends(programme);
-  EXPECT_EQ(resultat.statut, 0) << resultat.erreurs;
+  EXPECT_EQ(resultat.statut, 1) << resultat.erreurs;
   EXPECT_TRUE(resultat.lignes.isEmpty()) << resultat.lignes.join('\n').toStdString();
   EXPECT_EQ(DecritHorsMaison(racine.path()), avant);
 }

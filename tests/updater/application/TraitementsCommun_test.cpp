@@ -49,18 +49,23 @@ TEST(TraitementsCommun, ProductReachedThroughALinkIsTakenWhereItLies) {
   EXPECT_EQ(QString(dossiers->repertoireTemporaire), reel + ".MiseAJour_Temporaire");
 }
 
-TEST(TraitementsCommun, FailedCopyGivesText50) {
+TEST(TraitementsCommun, FailedCopyGivesText50WithTheSystemsReason) {
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   TraitementsCommun* const dossiers = PrepareDossiers(base.path() + "/Calvoria8");
   UniChaine message;
   EXPECT_EQ(dossiers->PrepareCopiePourTravail(message), 7);
-  EXPECT_EQ(QString(message),
-            QString("La préparation du dossier a échoué (code d'erreur 50).\nLa mise à jour ne pourra pas être "
-                    "appliquée.\n\nDétails à propos de l'erreur :\n"));
+  QString const texte = message;
+  EXPECT_TRUE(
+      texte.startsWith("La préparation du dossier a échoué (code d'erreur 50).\nLa mise à jour ne pourra pas "
+                       "être appliquée.\n\nDétails à propos de l'erreur :\n"))
+      << texte.toStdString();
+  EXPECT_TRUE(texte.endsWith("No such file or directory")) << texte.toStdString();
 }
 
 TEST(TraitementsCommun, SecondHalfOfTheTwoRenameSwap) {
+  // The menus are installed once the new version has the product's name.
+  ASSERT_NO_FATAL_FAILURE(EntreDansEspacePrive());
   QTemporaryDir base;
   ASSERT_TRUE(base.isValid());
   QString const produit = base.path() + "/Calvoria8";
@@ -78,6 +83,7 @@ TEST(TraitementsCommun, SecondHalfOfTheTwoRenameSwap) {
   EXPECT_EQ(LisFichier(produit + "/version"), "nouvelle");
   EXPECT_FALSE(QFileInfo::exists(temporaire));
   EXPECT_FALSE(QFileInfo::exists(copieDeSecurite));
+  EXPECT_TRUE(dossiers->EstProduitAJour());
 }
 
 TEST(TraitementsCommun, WorkingCopyThatCannotTakeTheNameGivesText60AndTheProductBack) {
@@ -95,22 +101,30 @@ TEST(TraitementsCommun, WorkingCopyThatCannotTakeTheNameGivesText60AndTheProduct
       QString("La finition du dossier a échoué (code d'erreur 60).\nLa mise à jour ne pourra pas être appliquée."));
   EXPECT_EQ(LisFichier(produit + "/version"), "ancienne");
   EXPECT_FALSE(QFileInfo::exists(copieDeSecurite));
+  EXPECT_FALSE(dossiers->EstProduitAJour());
 }
 
+// Texts 10, 20 and 70 name the folder that resists; text 50 gives the copy's details.
 TEST(TraitementsCommun, FailureTexts) {
   struct Texte {
     int code;
     char const* texte;
   } const textes[] = {
-      {10, "La préparation du dossier a échoué (code d'erreur 10).\nLa mise à jour ne pourra pas être appliquée."},
-      {20, "La préparation du dossier a échoué (code d'erreur 20).\nLa mise à jour ne pourra pas être appliquée."},
+      {10,
+       "La préparation du dossier a échoué (code d'erreur 10).\nLa mise à jour ne pourra pas être appliquée.\n\n"
+       "Supprimez le dossier suivant :\n\ndétails"},
+      {20,
+       "La préparation du dossier a échoué (code d'erreur 20).\nLa mise à jour ne pourra pas être appliquée.\n\n"
+       "Supprimez le dossier suivant :\n\ndétails"},
       {30, "La préparation du dossier a échoué (code d'erreur 30).\nLa mise à jour ne pourra pas être appliquée."},
       {40, "La préparation du dossier a échoué (code d'erreur 40).\nLa mise à jour ne pourra pas être appliquée."},
       {50,
        "La préparation du dossier a échoué (code d'erreur 50).\nLa mise à jour ne pourra pas être appliquée.\n\n"
        "Détails à propos de l'erreur :\ndétails"},
       {60, "La finition du dossier a échoué (code d'erreur 60).\nLa mise à jour ne pourra pas être appliquée."},
-      {70, "La finition du dossier a échoué (code d'erreur 70).\nLa mise à jour ne pourra pas être appliquée."},
+      {70,
+       "La mise à jour a été appliquée, mais l'ancienne version n'a pas pu être supprimée (code d'erreur 70).\n\n"
+       "Supprimez le dossier suivant :\n\ndétails"},
       {80, "La finition du dossier a échoué (code d'erreur 80).\nLa mise à jour ne pourra pas être appliquée."},
   };
   for (Texte const& t : textes) {

@@ -192,6 +192,7 @@ struct CasResultat {
   int code;
   char const* message;
   std::optional<Boite> attendue;  // none: no alert at all
+  bool produitAJour = false;
 };
 
 class AlerteResultatTest : public testing::TestWithParam<CasResultat> {};
@@ -203,7 +204,7 @@ TEST_P(AlerteResultatTest, MontreLAlerteDuCode) {
     etapes.push_back(Alerte(*cas.attendue, QStringLiteral("OK")));
   }
   Scenario scenario(etapes);
-  ApplicateurMiseAJour::MontreAlerteResultat(cas.code, QString::fromUtf8(cas.message));
+  ApplicateurMiseAJour::MontreAlerteResultat(cas.code, QString::fromUtf8(cas.message), cas.produitAJour);
   EXPECT_EQ(scenario.Faites(), etapes.size());
   EXPECT_TRUE(scenario.inattendues.isEmpty()) << scenario.inattendues.join('\n').toStdString();
 }
@@ -211,6 +212,10 @@ TEST_P(AlerteResultatTest, MontreLAlerteDuCode) {
 char const kMessageAction[] =
     "Le fichier installé suivant ne correspond pas au fichier original. La mise à jour ne pourra pas être "
     "appliquée.\n\n/opt/Quenor/Calvoria8.MiseAJour_Temporaire/Ressources/aide/index.html";
+
+char const kMessage70[] =
+    "La mise à jour a été appliquée, mais l'ancienne version n'a pas pu être supprimée (code d'erreur 70).\n\n"
+    "Supprimez le dossier suivant :\n\n/opt/Quenor/Calvoria8.MiseAJour_Temporaire";
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, AlerteResultatTest,
@@ -241,6 +246,14 @@ INSTANTIATE_TEST_SUITE_P(
                                       QMessageBox::Critical,
                                       TitreParDefaut(),
                                       {QStringLiteral("OK")}}},
+                    // The update is in place all the same.
+                    CasResultat{"message_7_produit_a_jour", 7, kMessage70,
+                                Boite{QString::fromUtf8(kMessage70).replace('\'', QChar(0x2019)),
+                                      QString(),
+                                      QMessageBox::Warning,
+                                      TitreParDefaut(),
+                                      {QStringLiteral("OK")}},
+                                true},
                     CasResultat{"message_7_vide", 7, "", std::nullopt},
                     CasResultat{"code_inconnu", 42, "", std::nullopt}),
     [](testing::TestParamInfo<CasResultat> const& info) { return std::string(info.param.nom); });
@@ -341,10 +354,13 @@ TEST_F(SequenceTest, AnnulationDansLaFenetreDeProgression) {
     QTest::mouseClick(annuler, Qt::LeftButton);
     EcrisFichier(libere, {});
   };
+  // The update is not applied: a cancel ends like a failure.
   EXPECT_EQ(Applique({Alerte(Confirmation(), QStringLiteral("Continuer")), Licence(true),
                       Progression(QStringLiteral("Mise à jour d'essai"), annule), Alerte(kAnnulee, "OK")}),
-            0);
+            1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
+  EXPECT_EQ(QDir(racine.filePath("Quenor")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"Calvoria8"});
 }
 
 TEST_F(SequenceTest, ActionEnEchecMontreSonCheminEtLaisseLeProduit) {
@@ -360,8 +376,41 @@ TEST_F(SequenceTest, ActionEnEchecMontreSonCheminEtLaisseLeProduit) {
                     {QStringLiteral("OK")}};
   EXPECT_EQ(Applique({Alerte(Confirmation(), QStringLiteral("Continuer")), Licence(true),
                       Progression(QStringLiteral("Mise à jour d'essai")), Alerte(echec, "OK")}),
-            0);
+            1);
   EXPECT_EQ(DecritArbre(produit), modifie);
+  // Nothing of the failed run stays beside the product.
+  EXPECT_EQ(QDir(racine.filePath("Quenor")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"Calvoria8"});
+}
+
+// A second run of an update in place, as after a run interrupted once the folders were
+// exchanged: told at once, before any confirmation, and a success.
+TEST_F(SequenceTest, MiseAJourDejaAppliqueeAnnonceeAvantLaConfirmation) {
+  PrepareMiseAJour();
+  ASSERT_EQ(Applique({Alerte(Confirmation(), QStringLiteral("Continuer")), Licence(true),
+                      Progression(QStringLiteral("Mise à jour d'essai")), Alerte(kSucces, QStringLiteral("OK"))}),
+            0);
+  std::vector<std::string> const nouveau = DecritArbre(produit);
+  // The old product that an interrupted run leaves at the working copy's path.
+  CopieArbre(kExemples + "/ancien", racine.filePath("Quenor/Calvoria8.MiseAJour_Temporaire"));
+  QFile::remove("/usr/share/applications/Quenor-Calvoria8-Binaire.desktop");
+  RemetsControleur();
+  TraitementsCommun::Detruis();
+  EXPECT_EQ(Applique({Alerte(Boite{QStringLiteral("La version de Calvoria installée sur le disque dur est maintenant "
+                                                  "à jour."),
+                                   QString(),
+                                   QMessageBox::Information,
+                                   TitreParDefaut(),
+                                   {QStringLiteral("OK")}},
+                             QStringLiteral("OK"))}),
+            0);
+  EXPECT_EQ(DecritArbre(produit), nouveau);
+  EXPECT_EQ(QDir(racine.filePath("Quenor")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"Calvoria8"});
+  EXPECT_EQ(LisFichier("/usr/share/applications/Quenor-Calvoria8-Binaire.desktop"),
+            QString::fromUtf8(LisFichier(kExemples + "/nouveau/Donnees/Menu/Quenor-Calvoria8-Binaire.desktop"))
+                .arg(produit + "/Donnees/Menu")
+                .toUtf8());
 }
 
 struct CasRefus {

@@ -445,8 +445,53 @@ TEST_F(ApplicationBoutEnBoutTest, ActionEnEchecLaisseLeProduitIntact) {
                          {kTitreLicence, kAccepteLicence, "licence"},
                          {kTitreParDefaut, {"Return"}, "echec"}})
                 .statut,
-            0);
+            1);
   EXPECT_EQ(DecritArbre(produit), modifie);
+  EXPECT_EQ(QDir(racine.filePath("opt/Quenor")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"Calvoria8"});
+}
+
+// The previous version resists its removal: the update is in place, the warning names the
+// folder left to remove, and the run is a success.
+TEST_F(ApplicationBoutEnBoutTest, AncienneVersionIndelebileDonneUnAvertissement) {
+  QString const indelebile = produit + "/Ressources/obsolete.txt";
+  ASSERT_EQ(Execute("chattr", {"+i", indelebile}), 0);
+  Issue const issue = LanceEnRoot({{kTitreParDefaut, {"Return"}, "confirmation"},
+                                   {kTitreLicence, kAccepteLicence, "licence"},
+                                   {kTitreParDefaut, {"Return"}, "avertissement-70"}});
+  QString const reste = racine.filePath("opt/Quenor/Calvoria8.MiseAJour_Temporaire");
+  Execute("chattr", {"-i", reste + "/Ressources/obsolete.txt"});
+  EXPECT_EQ(issue.statut, 0) << issue.erreurs.toStdString();
+  EXPECT_EQ(DecritArbre(produit), DecritArbre(kExemples + "/nouveau"));
+  EXPECT_TRUE(QFile::exists(reste + "/Ressources/obsolete.txt"));
+  // The menus are the new version's.
+  EXPECT_EQ(LisFichier(racine.filePath("applications/Quenor-Calvoria8-Binaire.desktop")),
+            QString::fromUtf8(LisFichier(kExemples + "/nouveau/Donnees/Menu/Quenor-Calvoria8-Binaire.desktop"))
+                .arg("/opt/Quenor/Calvoria8/Donnees/Menu")
+                .toUtf8());
+}
+
+// Without openat2 the update is refused before anything is touched.
+TEST_F(ApplicationBoutEnBoutTest, SansOpenat2RienNEstTouche) {
+  CreeLien(kExemples + "/nouveau", racine.filePath("opt/Quenor/Calvoria8.MiseAJour_Temporaire"));
+  Issue const issue =
+      Lance({"unshare", "-m", "sh", "-c", kMontage, "sh", racine.path(), TARNEL_SOURCE_DIR, TARNEL_BINARY_DIR},
+            TARNEL_AIDE_REFUS_APPEL, {"openat2", TARNEL_PROGRAMME, miseAJour},
+            {{kTitreMiseAJour, {"Return"}, "noyau-ancien"}}, racine.path());
+  EXPECT_EQ(issue.statut, 1) << issue.erreurs.toStdString();
+  EXPECT_EQ(DecritArbre(produit), Ancien());
+  // Not even the preparation ran: its leftover stays.
+  EXPECT_TRUE(QFileInfo(racine.filePath("opt/Quenor/Calvoria8.MiseAJour_Temporaire")).isSymLink());
+}
+
+// Run again once applied: said before any confirmation, and a success.
+TEST_F(ApplicationBoutEnBoutTest, MiseAJourDejaAppliqueeEstAnnoncee) {
+  CopieArbre(kExemples + "/nouveau", racine.filePath("nouveau"));
+  ASSERT_TRUE(QDir(produit).removeRecursively());
+  ASSERT_TRUE(QDir().rename(racine.filePath("nouveau"), produit));
+  EXPECT_EQ(LanceEnRoot({{kTitreParDefaut, {"Return"}, "deja-appliquee"}}).statut, 0);
+  EXPECT_EQ(DecritArbre(produit), DecritArbre(kExemples + "/nouveau"));
+  EXPECT_TRUE(QFile::exists(racine.filePath("applications/Quenor-Calvoria8-Binaire.desktop")));
 }
 
 TEST_F(ApplicationBoutEnBoutTest, AnnulerDansLaFenetreDeProgression) {
@@ -477,7 +522,7 @@ TEST_F(ApplicationBoutEnBoutTest, AnnulerDansLaFenetreDeProgression) {
                          {kTitreProgression, {}, "progression", annule},
                          {kTitreParDefaut, {"Return"}, "annulee"}})
                 .statut,
-            0);
+            1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
 }
 
