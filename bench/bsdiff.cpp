@@ -1,9 +1,22 @@
 // The patch writer and the patch applier on generated pairs: speed in MB/s of new file and
-// the peak memory that one call adds to the process.
+// the peak memory that one call adds to the process. Beside them, the writer on one pair, with
+// one thread and with eight, against a peer writer of BSDIFF40 patches run as a program: the
+// pair's files are named by TARNEL_BENCH_ANCIEN and TARNEL_BENCH_NOUVEAU (a generated pair
+// like a program's two releases otherwise), the peer's program by TARNEL_BENCH_HDIFFZ (the
+// peer is left out without it).
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 
 #include <atomic>
 #include <fstream>
@@ -188,6 +201,108 @@ void Application(benchmark::State& etat) {
   }
 }
 
+// The pair of the comparison with the peer: the environment's, or a generated one.
+Paire const& DonnePaireComparee() {
+  static Paire paire = [] {
+    char const* ancien = std::getenv("TARNEL_BENCH_ANCIEN");
+    char const* nouveau = std::getenv("TARNEL_BENCH_NOUVEAU");
+    if (ancien == nullptr || nouveau == nullptr) {
+      return DonnePaire(0);
+    }
+    return Paire{QString::fromLocal8Bit(ancien), QString::fromLocal8Bit(nouveau), Dossier().filePath("compare.patch"),
+                 QFile(QString::fromLocal8Bit(ancien)).size(), QFile(QString::fromLocal8Bit(nouveau)).size()};
+  }();
+  return paire;
+}
+
+struct MesureProgramme {
+  double secondes = 0;
+  qint64 pic = 0;
+  bool reussi = false;
+};
+
+// The child's wall time since debut and its peak resident size over partage, once it ends.
+MesureProgramme AttendsEnfant(pid_t enfant, std::chrono::steady_clock::time_point debut, qint64 partage) {
+  int statut = 0;
+  rusage usage{};
+  MesureProgramme mesure;
+  if (enfant > 0 && wait4(enfant, &statut, 0, &usage) == enfant) {
+    mesure.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    mesure.pic = qint64(usage.ru_maxrss) * 1024 - partage;
+    mesure.reussi = WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+  }
+  return mesure;
+}
+
+// The peer on the pair, with that many threads: its wall time and its peak resident size.
+MesureProgramme ExecutePair(char const* programme, Paire const& paire, QString const& patch, int fils) {
+  QByteArray const ancien = paire.ancien.toLocal8Bit(), nouveau = paire.nouveau.toLocal8Bit(),
+                   sortie = patch.toLocal8Bit(), threads = "-p-" + QByteArray::number(fils);
+  auto const debut = std::chrono::steady_clock::now();
+  pid_t const enfant = fork();
+  if (enfant == 0) {
+    int const nul = ::open("/dev/null", O_WRONLY);
+    dup2(nul, STDOUT_FILENO);
+    execl(programme, programme, "-m-6", "-BSD", threads.constData(), "-f", ancien.constData(), nouveau.constData(),
+          sortie.constData(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return AttendsEnfant(enfant, debut, 0);
+}
+
+// Our writer in a child of its own, so that its peak is its own: the child's peak resident size
+// over what it shared with this process when it began.
+MesureProgramme ExecuteNous(Paire const& paire, int fils) {
+  qint64 const avant = LisChampStatut("VmRSS:");
+  auto const debut = std::chrono::steady_clock::now();
+  pid_t const enfant = fork();
+  if (enfant == 0) {
+    // Threads do not survive a fork: the helpers' pool is the child's own.
+    QThreadPool auxiliaires;
+    auxiliaires.setMaxThreadCount(std::max(fils - 1, 1));
+    QByteArray ancien = paire.ancien.toLocal8Bit(), nouveau = paire.nouveau.toLocal8Bit(),
+               patch = paire.patch.toLocal8Bit();
+    char* arguments[] = {const_cast<char*>("bsdiff"), ancien.data(), nouveau.data(), patch.data(), nullptr};
+    bsdiff_main(4, arguments, fils > 1 ? &auxiliaires : nullptr);
+    _exit(0);
+  }
+  return AttendsEnfant(enfant, debut, avant);
+}
+
+// One writer call with one thread (no helper) or eight (seven idle helpers), then the peer
+// with as many, side by side in each repetition.
+void ComparaisonPair(benchmark::State& etat) {
+  Paire const& paire = DonnePaireComparee();
+  int const fils = int(etat.range(0));
+  char const* const pair = std::getenv("TARNEL_BENCH_HDIFFZ");
+  MesureProgramme nous;
+  MesureProgramme mesurePair;
+  for (auto _ : etat) {
+    nous = ExecuteNous(paire, fils);
+    if (!nous.reussi) {
+      etat.SkipWithError("the writer failed");
+    }
+    etat.SetIterationTime(nous.secondes);
+    if (pair != nullptr) {
+      mesurePair = ExecutePair(pair, paire, Dossier().filePath("pair.patch"), fils);
+      if (!mesurePair.reussi) {
+        etat.SkipWithError("the peer failed");
+      }
+    }
+  }
+  Rapporte(etat, paire, nous.pic);
+  etat.counters["pic/(5a+2n)"] = double(nous.pic) / double(5 * paire.tailleAncien + 2 * paire.tailleNouveau);
+  etat.counters["estime_MB"] =
+      double(DonneMemoireEstimeeBsdiff(paire.tailleAncien, paire.tailleNouveau, fils - 1)) / 1e6;
+  etat.counters["patch_kB"] = double(QFile(paire.patch).size()) / 1e3;
+  if (pair != nullptr) {
+    etat.counters["pair_s"] = mesurePair.secondes;
+    etat.counters["nous/pair"] = nous.secondes / mesurePair.secondes;
+    etat.counters["pair_pic_MB"] = double(mesurePair.pic) / 1e6;
+    etat.counters["pair_patch_kB"] = double(QFile(Dossier().filePath("pair.patch")).size()) / 1e3;
+  }
+}
+
 }  // namespace
 
 // 0: 32 MiB like an executable, with scattered edits and inserted blocks; 1: 16 MiB of
@@ -195,5 +310,6 @@ void Application(benchmark::State& etat) {
 // against a rotation of itself, or itself plus one byte, beside a random pair of its size.
 BENCHMARK(Ecriture)->DenseRange(0, kNombreGenres - 1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Application)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComparaisonPair)->Arg(1)->Arg(8)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

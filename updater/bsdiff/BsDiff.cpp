@@ -2,92 +2,50 @@
 // patches are byte for byte those of the published tool; the suffix sort and the match search
 // reach the same results by faster means).
 #include "BsDiff.h"
-#include "FormatBsDiff40.h"
 
+#include "BlocsCompresses.h"
+#include "EchecBsDiff.h"
+#include "FormatBsDiff40.h"
+#include "ParcoursBsDiff.h"
 #include "RechercheCorrespondances.h"
+#include "RecherchesAnticipees.h"
 #include "RoutinesDescripteur.h"
-#include "TriSuffixes.h"
+
+#include <QThreadPool>
 
 #include <bzlib.h>
-#include <err.h>
+#include <divsufsort.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
-#include <thread>
 
 namespace {
+
+// Threads do not survive a fork: in a child, the global pool still counts its parent's idle
+// threads, and work handed to them would never run.
+std::atomic<bool> gEnfantDeFork{false};
+[[maybe_unused]] int const kSuiviFork = pthread_atfork(nullptr, nullptr, [] { gEnfantDeFork = true; });
 
 // Read and write for all, before the umask, as fopen creates a file.
 constexpr mode_t kModeFichierPatch = 0666;
 
 // Largest old file whose suffix positions and ranks fit the 32-bit arrays.
 constexpr qint64 kTailleMaxAncien = std::numeric_limits<qint32>::max();
-// Memory of libbz2's compressor at block size 9 (400 kB plus 8 times the block).
-constexpr qint64 kMemoireCompresseurBz2 = 7600 * 1000;
-
-// Whether the message ends with the system's text for errno, as err's does, or not, as errx's.
-enum class eCause { kErreurSysteme, kSansErreurSysteme };
-
-// Writes the message as err and errx would, then ends the process at once: other pool
-// threads may still be at work, so no exit handler or static destructor runs under them.
-[[noreturn]] __attribute__((format(printf, 2, 3))) void Echoue(eCause cause, char const* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  if (cause == eCause::kErreurSysteme) {
-    vwarn(format, arguments);
-  } else {
-    vwarnx(format, arguments);
-  }
-  va_end(arguments);
-  std::fflush(stdout);
-  std::_Exit(1);
-}
-
-// One bzip2 stream written on the patch file; any failure ends the process.
-class FluxBz2Sortie {
- public:
-  explicit FluxBz2Sortie(FILE* fichier) {
-    int bz2err = BZ_OK;
-    flux = BZ2_bzWriteOpen(&bz2err, fichier, 9, 0, 0);
-    if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteOpen, bz2err = %d", bz2err); }
-  }
-
-  void Ecris(unsigned char const* octets, qint64 longueur) {
-    while (longueur > 0) {
-      int const morceau = int(std::min<qint64>(longueur, INT_MAX));
-      int bz2err = BZ_OK;
-      BZ2_bzWrite(&bz2err, flux, const_cast<unsigned char*>(octets), morceau);
-      if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWrite, bz2err = %d", bz2err); }
-      octets += morceau;
-      longueur -= morceau;
-    }
-  }
-
-  void EcrisEntier(qint64 valeur) {
-    unsigned char buf[FormatBsDiff40::kTailleEntier];
-    offtout(valeur, buf);
-    Ecris(buf, sizeof buf);
-  }
-
-  void Ferme() {
-    int bz2err = BZ_OK;
-    BZ2_bzWriteClose(&bz2err, flux, 0, nullptr, nullptr);
-    if (bz2err != BZ_OK) { Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteClose, bz2err = %d", bz2err); }
-  }
-
- private:
-  BZFILE* flux = nullptr;
-};
+// libdivsufsort's own tables beside the suffix array: a count for every byte and every pair.
+constexpr qint64 kMemoireTablesTri = qint64(sizeof(qint32)) * (256 + 256 * 256);
+// The bytes of one control triple.
+constexpr qint64 kOctetsParTriplet = 3 * FormatBsDiff40::kTailleEntier;
 
 qint64 DonnePosition(FILE* fichier) {
   off_t const position = ftello(fichier);
@@ -115,6 +73,15 @@ FILE* CreeFichierPatch(char const* chemin) {
   return fichier;
 }
 
+// A block compressed into memory, copied to the file and flushed there, as libbz2 flushes a
+// stream when it closes it: a write that fails is reported like its own.
+void EcrisBloc(FILE* fichier, BlocCompresse const& bloc) {
+  if (std::fwrite(bloc.DonneOctets(), 1, size_t(bloc.DonneTaille()), fichier) != size_t(bloc.DonneTaille()) ||
+      std::fflush(fichier) != 0) {
+    Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteClose, bz2err = %d", BZ_IO_ERROR);
+  }
+}
+
 std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
   std::unique_ptr<unsigned char[]> tampon(new (std::nothrow) unsigned char[size_t(taille)]);
   if (!tampon) { errno = ENOMEM; }
@@ -127,10 +94,9 @@ void offtout(qint64 x, unsigned char* buf) {
   FormatBsDiff40::EcrisEntier(x, buf);
 }
 
-void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize) {
-  TrieSuffixes(old, I + 1, oldsize, V, qint64(oldsize) + 1);
+bool qsufsort(qint32* I, unsigned char const* old, qint32 oldsize) {
   I[0] = oldsize;
-  for (qint64 k = 0; k <= oldsize; k++) { V[I[k]] = qint32(k); }
+  return oldsize == 0 || divsufsort(old, I + 1, oldsize) == 0;
 }
 
 bool LisDescripteurEntier(int fd, OctetsFichier& contenu, qint64 tailleMax) {
@@ -164,16 +130,28 @@ bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleM
   return true;
 }
 
+qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau, int auxiliaires) {
+  qint64 const tri = 5 * (ancien + 1) + kMemoireTablesTri;
+  // Each new byte goes to the difference block or to the extra block; the scan emits at most
+  // one triple per new byte, and one more.
+  qint64 const parcours = 5 * (ancien + 1) + RechercheCorrespondances::DonneMemoire(ancien) +
+                          RechercheCorrespondances::DonneMemoireSecours(ancien) + (nouveau + 1) +
+                          FluxBz2Sortie::DonneMemoire(kOctetsParTriplet * (nouveau + 1)) +
+                          2 * BlocCompresse::DonneMemoire(nouveau) + BlocCompresse::DonneTailleCompresseeMax(nouveau) +
+                          BlocCompresse::DonneTailleCompresseeMax(0) +
+                          RecherchesAnticipees::DonneMemoire(nouveau, auxiliaires);
+  return std::max(tri, parcours);
+}
+
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
-  // The sort's type bits over all its levels take at most a quarter of a byte per old byte.
-  qint64 const tri = 9 * (ancien + 1) + (ancien + 1) / 4;
-  qint64 const parcours =
-      9 * (ancien + 1) + RechercheCorrespondances::DonneMemoire(ancien) + 3 * (nouveau + 1) + kMemoireCompresseurBz2;
-  qint64 const compression = 4 * (nouveau + 1) + 2 * kMemoireCompresseurBz2;
-  return std::max({tri, parcours, compression});
+  return DonneMemoireEstimeeBsdiff(ancien, nouveau, QThreadPool::globalInstance()->maxThreadCount());
 }
 
 int bsdiff_main(int argc, char** argv) {
+  return bsdiff_main(argc, argv, gEnfantDeFork ? nullptr : QThreadPool::globalInstance());
+}
+
+int bsdiff_main(int argc, char** argv, QThreadPool* auxiliaires) {
   if (argc != 4) { Echoue(eCause::kSansErreurSysteme, "usage: %s oldfile newfile patchfile\n", argv[0]); }
 
   OctetsFichier ancien;
@@ -182,12 +160,10 @@ int bsdiff_main(int argc, char** argv) {
   qint64 const oldsize = ancien.taille;
 
   std::unique_ptr<qint32[]> I(new (std::nothrow) qint32[size_t(oldsize + 1)]);
-  std::unique_ptr<qint32[]> V(new (std::nothrow) qint32[size_t(oldsize + 1)]);
-  if (!I || !V) {
+  if (!I || !qsufsort(I.get(), old, qint32(oldsize))) {
     errno = ENOMEM;
     Echoue(eCause::kErreurSysteme, nullptr);
   }
-  qsufsort(I.get(), V.get(), old, qint32(oldsize));
 
   OctetsFichier nouveau;
   if (!LisFichierEntier(argv[2], nouveau, std::numeric_limits<qint64>::max() - 1)) {
@@ -195,12 +171,6 @@ int bsdiff_main(int argc, char** argv) {
   }
   unsigned char const* const nouv = nouveau.octets.get();
   qint64 newsize = nouveau.taille;
-
-  std::unique_ptr<unsigned char[]> db = CreeTampon(newsize + 1);
-  std::unique_ptr<unsigned char[]> eb = CreeTampon(newsize + 1);
-  if (!db || !eb) { Echoue(eCause::kErreurSysteme, nullptr); }
-  qint64 dblen = 0;
-  qint64 eblen = 0;
 
   FILE* const pf = CreeFichierPatch(argv[3]);
   if (!pf) { Echoue(eCause::kErreurSysteme, "%s", argv[3]); }
@@ -212,38 +182,43 @@ int bsdiff_main(int argc, char** argv) {
   offtout(newsize, header + FormatBsDiff40::kPositionTailleNouveau);
   EcrisEntete(pf, header, argv[3]);
 
-  std::optional<RechercheCorrespondances> recherche(std::in_place, I.get(), V.get(), old, oldsize, nouv, newsize);
+  std::optional<RechercheCorrespondances> recherche(std::in_place, I.get(), old, oldsize, nouv, newsize);
   if (!recherche->EstPrete()) {
     errno = ENOMEM;
     Echoue(eCause::kErreurSysteme, nullptr);
   }
+  // The control block goes to the file as the scan finds it; the other two, which follow it
+  // there, are compressed into memory meanwhile, on threads of the pool while some are idle.
+  // A difference block that cannot fill a chunk is compressed at the end, on this thread.
   FluxBz2Sortie controle(pf);
-  qint64 scan = 0;
-  qint64 len = 0;
-  qint64 pos = 0;
+  BlocCompresse difference(auxiliaires, newsize > BlocCompresse::kTailleMorceau
+                                            ? BlocCompresse::eAuxiliaire::kDesLeDebut
+                                            : BlocCompresse::eAuxiliaire::kAuPremierMorceau);
+  BlocCompresse supplement(auxiliaires, BlocCompresse::eAuxiliaire::kAuPremierMorceau);
+  std::optional<RecherchesAnticipees> anticipees(std::in_place, *recherche, old, oldsize, nouv, newsize, auxiliaires,
+                                                 auxiliaires != nullptr ? auxiliaires->maxThreadCount() : 0);
+  auto const cherche = [&](qint64 scan, qint64* pos) -> qint64 {
+    RechercheCorrespondances::Reponse reponse;
+    if (anticipees->Donne(scan, &reponse)) {
+      *pos = reponse.position;
+      return reponse.longueur;
+    }
+    return recherche->Cherche(scan, pos);
+  };
+
+  EtatParcours etat;
+  qint64 const& scan = etat.scan;
+  qint64 const& pos = etat.pos;
   qint64 lastscan = 0;
   qint64 lastpos = 0;
-  qint64 lastoffset = 0;
   while (scan < newsize) {
     qint64 oldscore = 0;
-    qint64 scsc;
-    for (scsc = scan += len; scan < newsize; scan++) {
-      len = recherche->Cherche(scan, &pos);
-      if (len == RechercheCorrespondances::kMemoireManquante) {
-        errno = ENOMEM;
-        Echoue(eCause::kErreurSysteme, nullptr);
-      }
-
-      for (; scsc < scan + len; scsc++) {
-        if (scsc + lastoffset < oldsize && old[scsc + lastoffset] == nouv[scsc]) { oldscore++; }
-      }
-
-      if ((len == oldscore && len != 0) || len > oldscore + 8) { break; }
-
-      if (scan + lastoffset < oldsize && old[scan + lastoffset] == nouv[scan]) { oldscore--; }
+    if (!ChercheCorrespondanceAcceptee(etat, old, oldsize, nouv, newsize, cherche, &oldscore)) {
+      errno = ENOMEM;
+      Echoue(eCause::kErreurSysteme, nullptr);
     }
 
-    if (len != oldscore || scan == newsize) {
+    if (etat.len != oldscore || scan == newsize) {
       qint64 s = 0;
       qint64 Sf = 0;
       qint64 lenf = 0;
@@ -286,11 +261,15 @@ int bsdiff_main(int argc, char** argv) {
         lenb -= lens;
       }
 
-      for (qint64 i = 0; i < lenf; i++) { db[dblen + i] = (unsigned char)(nouv[lastscan + i] - old[lastpos + i]); }
+      difference.Ajoute(lenf, [&](unsigned char* destination, qint64 depart, qint64 n) {
+        for (qint64 i = 0; i < n; i++) {
+          destination[i] = (unsigned char)(nouv[lastscan + depart + i] - old[lastpos + depart + i]);
+        }
+      });
       qint64 const extra = (scan - lenb) - (lastscan + lenf);
-      std::memcpy(eb.get() + eblen, nouv + lastscan + lenf, size_t(extra));
-      dblen += lenf;
-      eblen += extra;
+      supplement.Ajoute(extra, [&](unsigned char* destination, qint64 depart, qint64 n) {
+        std::memcpy(destination, nouv + lastscan + lenf + depart, size_t(n));
+      });
 
       controle.EcrisEntier(lenf);
       controle.EcrisEntier(extra);
@@ -298,46 +277,27 @@ int bsdiff_main(int argc, char** argv) {
 
       lastscan = scan - lenb;
       lastpos = pos - lenb;
-      lastoffset = pos - scan;
+      etat.lastoffset = pos - scan;
     }
   }
-  // Only the two blocks are needed from here on: the old and new contents and the suffix
-  // array make room for the extra block's compressed copy.
+  // Only the blocks are needed from here on.
+  anticipees.reset();
   recherche.reset();
   I.reset();
-  V.reset();
   ancien.octets.reset();
   nouveau.octets.reset();
 
   controle.Ferme();
+  qint64 const finControle = DonnePosition(pf);
+  offtout(finControle - FormatBsDiff40::kTailleEntete, header + FormatBsDiff40::kPositionLongueurControle);
 
-  // The extra block is compressed beside the difference block, into memory, and copied
-  // after it: the same stream, and the same bytes in the same order.
-  char* supplementCompresse = nullptr;
-  size_t tailleSupplementCompresse = 0;
-  std::thread compressionSupplement([&] {
-    FILE* const memoire = open_memstream(&supplementCompresse, &tailleSupplementCompresse);
-    if (!memoire) { Echoue(eCause::kErreurSysteme, nullptr); }
-    FluxBz2Sortie supplement(memoire);
-    supplement.Ecris(eb.get(), eblen);
-    supplement.Ferme();
-    if (std::fclose(memoire) != 0) { Echoue(eCause::kErreurSysteme, nullptr); }
-  });
-
-  len = DonnePosition(pf);
-  offtout(len - FormatBsDiff40::kTailleEntete, header + FormatBsDiff40::kPositionLongueurControle);
-
-  FluxBz2Sortie difference(pf);
-  difference.Ecris(db.get(), dblen);
   difference.Ferme();
-  newsize = DonnePosition(pf);
-  offtout(newsize - len, header + FormatBsDiff40::kPositionLongueurDifference);
+  EcrisBloc(pf, difference);
+  qint64 const finDifference = DonnePosition(pf);
+  offtout(finDifference - finControle, header + FormatBsDiff40::kPositionLongueurDifference);
 
-  compressionSupplement.join();
-  std::unique_ptr<char, decltype(&std::free)> const supplement(supplementCompresse, &std::free);
-  if (std::fwrite(supplement.get(), 1, tailleSupplementCompresse, pf) != tailleSupplementCompresse) {
-    Echoue(eCause::kSansErreurSysteme, "BZ2_bzWriteClose, bz2err = %d", BZ_IO_ERROR);
-  }
+  supplement.Ferme();
+  EcrisBloc(pf, supplement);
 
   if (fseeko(pf, 0, SEEK_SET) != 0) { Echoue(eCause::kErreurSysteme, "fseeko"); }
   EcrisEntete(pf, header, argv[3]);

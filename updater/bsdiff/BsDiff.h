@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QThreadPool;
+
 // The old-file path that stands for an empty old file; it is never opened.
 inline constexpr char kCheminFichierVide[] = "/dev/null";
 
@@ -13,18 +15,27 @@ inline constexpr char kCheminFichierVide[] = "/dev/null";
 // (argv[0] is the program name shown in the usage message; paths in UTF-8). Answers 0 once
 // the patch file is complete. Any failure writes bsdiff's own message on standard error and
 // ends the whole process with status 1, whatever the calling thread. Old files of 2 GiB or
-// more are refused (the suffix arrays hold 32-bit indices).
+// more are refused (the suffix arrays hold 32-bit indices). Helpers come from the global pool,
+// but in a forked child of a process, whose global pool lost its threads in the fork.
 int bsdiff_main(int argc, char** argv);
 
+// The same, borrowing for its helpers (searches run ahead, block compression) the threads of
+// that pool that are idle when it asks, never more; with no pool, all on the calling thread.
+// The patch is the same whatever the threads.
+int bsdiff_main(int argc, char** argv, QThreadPool* auxiliaires);
+
 // Peak memory in bytes that one bsdiff_main call takes for an old and a new file of these
-// sizes: the largest of the suffix sort (two 32-bit arrays, the old file and the type bits,
-// 9.25 bytes per old byte), the scan (the suffix array, its inverse and the old file, 9 per
-// old byte, the search's prefix lengths with their tree and table of minima, from 2.4 to 2.5, plus
-// the new file and the difference and extra buffers, 3 per new byte, plus one bzip2
-// compressor's 7.6 MB) and the compression (the two buffers and the extra block's compressed
-// copy, 4 per new byte at worst, plus two compressors). The prefix lengths are only built for
-// inputs whose byte comparisons would run long (runs, short periods); the estimate counts them
-// always.
+// sizes with up to that many helper threads: the larger of the suffix sort (the old file and
+// one 32-bit array, 5 bytes per old byte, and the sort's tables) and the scan (the same, the
+// search's tree of first bytes, half a byte per old byte at most, and what the search builds
+// once its comparisons run long: the inverse array and the prefix lengths with their tree and
+// table of minima, from 6.4 to 6.5 bytes per old byte; the new file and the two compressed
+// blocks, about 2 bytes per new byte; the three compressors, 7.6 MB each at most, and the
+// answers that the helpers hold, 12 bytes per position of the segments they work on). The
+// inverse array and the prefix lengths are only built for inputs whose byte comparisons would
+// run long (runs, short periods); the estimate counts them always.
+qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau, int auxiliaires);
+// The same for a call that borrows the threads of the global pool.
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau);
 
 // Writes x in the 8-byte form of BSDIFF40: magnitude in little-endian order, sign in the top
@@ -32,10 +43,10 @@ qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau);
 void offtout(qint64 x, unsigned char* buf);
 
 // Sorts the suffixes of old[0, oldsize), the empty suffix first, into I (oldsize + 1
-// entries: I[k] is the start of the k-th smallest suffix); V (oldsize + 1 entries) is the
-// work array and ends as the inverse of I. Linear time; no memory beyond the two arrays but
-// the type bits, a quarter of a byte per old byte at most.
-void qsufsort(qint32* I, qint32* V, unsigned char const* old, qint32 oldsize);
+// entries: I[k] is the start of the k-th smallest suffix), with libdivsufsort: no memory
+// beyond I but its own small tables, and no deep recursion on runs or short periods. False
+// when those tables could not be had.
+bool qsufsort(qint32* I, unsigned char const* old, qint32 oldsize);
 
 // A file read whole into one buffer one byte longer than the file.
 struct OctetsFichier {

@@ -1,44 +1,65 @@
 // RechercheCorrespondances: the patch writer's longest-match search over the sorted suffixes
-// of the old file, taking bsdiff's binary-search decisions from common-prefix lengths.
+// of the old file, taking bsdiff's binary-search decisions by faster means.
 #pragma once
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
-// Answers, for positions of the new file taken in increasing order, what bsdiff's binary
-// search over I[0, oldsize] answers: the same final position and length. It first compares
-// bytes, as bsdiff does, while the bytes compared stay within a budget linear in the sizes;
-// past it, the longest common prefix of the new text at the position with any old suffix (its
-// matching statistic) is carried from one position to the next through the inverse array,
-// and the prefix lengths of neighbouring suffixes (built then, kept in text order in about two
-// bytes an entry) and a tree of their minima give every other length.
+// Answers, for positions of the new file, what bsdiff's binary search over I[0, oldsize]
+// answers: the same final position and length. It first compares bytes, as bsdiff does, while
+// the bytes compared stay within a budget linear in the sizes: several searches advance
+// together so that their memory reads overlap, the first levels of every search read a compact
+// tree of the suffixes' first bytes, and each comparison skips the prefix that the search's two
+// bounds already share with the new text. Past the budget, the longest common prefix of the new
+// text at the position with any old suffix (its matching statistic) is carried from one
+// position to the next through the inverse array, and the prefix lengths of neighbouring
+// suffixes (built then, kept in text order in about two bytes an entry) and a tree of their
+// minima give every other length.
 class RechercheCorrespondances {
  public:
-  // I is the suffix array of old (oldsize + 1 entries, the empty suffix first) and V its
-  // inverse; all four stay owned by the caller and must outlive the search.
-  RechercheCorrespondances(qint32 const* I, qint32 const* V, unsigned char const* old, qint64 oldsize,
-                           unsigned char const* nouv, qint64 newsize);
+  // One answer: the match's length and its position in the old file.
+  struct Reponse {
+    qint64 longueur = 0;
+    qint64 position = 0;
+  };
+  // Searches advanced together by ChercheLot at most; Cherche, which wastes those past the
+  // position where the scan jumps ahead, takes fewer.
+  static constexpr int kLargeurLot = 8;
+  static constexpr int kLargeurLotParcours = 4;
 
-  // Bytes that the prefix lengths, their tree of minima and the sparse table take at most for
-  // an old file of that size.
+  // I is the suffix array of old (oldsize + 1 entries, the empty suffix first); all three stay
+  // owned by the caller and must outlive the search.
+  RechercheCorrespondances(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv,
+                           qint64 newsize);
+
+  // Bytes that the tree of first bytes takes for an old file of that size.
   static qint64 DonneMemoire(qint64 oldsize);
+  // Bytes that the search takes on top of it once the budget is spent: the inverse array, the
+  // prefix lengths, their tree of minima and the sparse table.
+  static qint64 DonneMemoireSecours(qint64 oldsize);
 
-  // False when the memory for the prefix lengths could not be had (it is reserved at once,
-  // and used only once the budget is spent).
-  bool EstPrete() const { return ecarts && bases; }
+  // False when the memory for the tree of first bytes could not be had.
+  bool EstPrete() const { return arbre != nullptr || tailleArbre == 0; }
+
+  // The answers for the nombre positions from debut on (nombre at most kLargeurLot, all below
+  // newsize), by comparisons. False, with nothing answered, once the budget is spent. Safe to
+  // call from several threads at once.
+  bool ChercheLot(qint64 debut, int nombre, Reponse* reponses) const;
 
   // The length of the match found for nouv[scan, newsize) and, in pos, its old position, or
-  // kMemoireManquante when the minima of the prefix lengths could not be held. scan never
-  // goes back from one call to the next.
+  // kMemoireManquante when the memory for the search past the budget could not be had. scan
+  // never goes back from one call to the next; one thread at a time.
   qint64 Cherche(qint64 scan, qint64* pos);
   static constexpr qint64 kMemoireManquante = -1;
 
  private:
-  // The search by comparisons; false, with nothing answered, when the budget runs out.
-  bool ChercheParComparaisons(qint64 scan, qint64* pos, qint64* longueurTrouvee);
-  // Fills the prefix lengths and their tree and table of minima.
+  struct Voie;
+  // One step of a search of the batch: its next comparison and the bound it moves.
+  void AvanceVoie(Voie& voie, qint64& budget) const;
+  // Fills the inverse array, the prefix lengths and their tree and table of minima.
   void Construit();
   // Stores q[i] for the kTailleBloc text positions of the block (fewer for the last one).
   void RangeBloc(qint64 bloc, quint32 const* valeurs, qint64 nombre);
@@ -78,8 +99,26 @@ class RechercheCorrespondances {
   // lcp array: the last (or first) entry below seuil.
   qint64 Descend(int niveau, qint64 k, qint64 seuil, bool dernier) const;
 
+  // A node of the tree of first bytes: the first kOctetsCle bytes of the suffix that the
+  // search compares at that node, in big-endian order so that integers compare as bytes do,
+  // and the suffix's position. The nodes are the searches' first levels, in breadth-first
+  // order (node k's children are 2k, towards smaller suffixes, and 2k + 1).
+  struct Noeud {
+    quint64 cleHaute;
+    quint32 cleBasse;
+    qint32 position;
+  };
+  static constexpr int kOctetsCle = 12;
+  // Four nodes to a cache line: those of a node's grandchildren.
+  static constexpr int kNoeudsParBloc = 4;
+  struct alignas(kNoeudsParBloc * sizeof(Noeud)) BlocNoeuds {
+    Noeud noeuds[kNoeudsParBloc];
+  };
+  Noeud const& DonneNoeud(qint64 k) const { return arbre[k / kNoeudsParBloc].noeuds[k % kNoeudsParBloc]; }
+  // Builds the tree of first bytes.
+  void ConstruitArbre();
+
   qint32 const* I;
-  qint32 const* V;
   unsigned char const* old;
   qint64 oldsize;
   unsigned char const* nouv;
@@ -102,8 +141,17 @@ class RechercheCorrespondances {
   // from g on.
   std::vector<std::vector<quint32>> table;
   bool construit = false;
-  // Bytes that the search by comparisons may still compare.
-  qint64 budget;
+  // The inverse of I, built with the prefix lengths.
+  std::unique_ptr<qint32[]> V;
+  // Nodes 1 to tailleArbre - 1 (0 unused).
+  qint64 tailleArbre = 0;
+  std::unique_ptr<BlocNoeuds[]> arbre;
+  // Bytes that the searches by comparisons may still compare, all threads together.
+  mutable std::atomic<qint64> budget;
+  // The answers of the last batch, for the positions that follow.
+  Reponse lot[kLargeurLotParcours];
+  qint64 debutLot = 0;
+  qint64 finLot = 0;
 
   // The matching statistic at position courant: its length, and the interval of ranks whose
   // suffixes share that many bytes with nouv[courant, newsize).

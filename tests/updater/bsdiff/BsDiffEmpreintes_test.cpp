@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,23 @@ void PrintTo(Cas const& cas, std::ostream* sortie) {
   *sortie << cas.quoi;
 }
 
-class BsDiffEmpreintes : public ::testing::TestWithParam<Cas> {};
+class BsDiffEmpreintes : public ::testing::TestWithParam<Cas> {
+ protected:
+  // The digest of the case's patch written with the helpers of that pool (none when null).
+  std::string Empreinte(QThreadPool* auxiliaires) {
+    GenerateurContenus g(2718);
+    Paire const paire = GetParam().paire(g);
+    QTemporaryDir dossier;
+    QString const ancien = dossier.filePath("ancien");
+    QString const nouveau = dossier.filePath("nouveau");
+    QString const patch = dossier.filePath("patch");
+    EcrisFichier(ancien, paire.ancien);
+    EcrisFichier(nouveau, paire.nouveau);
+    Arguments arguments{"bsdiff", ancien, nouveau, patch};
+    EXPECT_EQ(bsdiff_main(arguments.argc(), arguments.argv(), auxiliaires), 0);
+    return QCryptographicHash::hash(LisFichier(patch), QCryptographicHash::Sha256).toHex().toStdString();
+  }
+};
 
 TEST_P(BsDiffEmpreintes, PatchInchange) {
   Cas const& cas = GetParam();
@@ -90,6 +107,15 @@ TEST_P(BsDiffEmpreintes, PatchInchange) {
   ASSERT_EQ(bsdiff_main(arguments.argc(), arguments.argv()), 0);
   EXPECT_EQ(QCryptographicHash::hash(LisFichier(patch), QCryptographicHash::Sha256).toHex().toStdString(),
             cas.empreinte);
+}
+
+// All on the writer's thread, then with helpers searching segments ahead and compressing the
+// blocks: the same bytes.
+TEST_P(BsDiffEmpreintes, PatchInchangeSelonLesFils) {
+  EXPECT_EQ(Empreinte(nullptr), GetParam().empreinte);
+  QThreadPool auxiliaires;
+  auxiliaires.setMaxThreadCount(4);
+  EXPECT_EQ(Empreinte(&auxiliaires), GetParam().empreinte);
 }
 
 Cas const kCas[] = {

@@ -2,16 +2,20 @@
 #include "BsDiff.h"
 #include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
-#include "TriSuffixes.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <numeric>
 #include <utility>
 
@@ -22,10 +26,16 @@ struct Tri {
   std::vector<qint32> V;
 };
 
+// The sort, and the inverse of its order for the check below.
 Tri Trie(QByteArray const& octets) {
   Tri tri{std::vector<qint32>(size_t(octets.size()) + 1), std::vector<qint32>(size_t(octets.size()) + 1)};
-  qsufsort(tri.I.data(), tri.V.data(), reinterpret_cast<unsigned char const*>(octets.constData()),
-           qint32(octets.size()));
+  EXPECT_TRUE(
+      qsufsort(tri.I.data(), reinterpret_cast<unsigned char const*>(octets.constData()), qint32(octets.size())));
+  for (size_t k = 0; k < tri.I.size(); k++) {
+    if (tri.I[k] >= 0 && size_t(tri.I[k]) < tri.V.size()) {
+      tri.V[size_t(tri.I[k])] = qint32(k);
+    }
+  }
   return tri;
 }
 
@@ -80,6 +90,7 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
     thueMorse += complement;
   }
   entrees.append({fibonacci, thueMorse, GenerateurContenus::DeuxRuns(300), Periode("abcabd", 1000) + "abc"});
+  entrees.append(Periode("abaababaab", 5000) + GenerateurContenus(5).Aleatoire(3000, 3) + Periode("abaababaab", 5000));
   entrees.append(GenerateurContenus(99).Aleatoire(5000));
   for (QByteArray const& entree : entrees) {
     SCOPED_TRACE(entree.left(20).toHex().toStdString() + " of " + std::to_string(entree.size()));
@@ -94,31 +105,6 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
     });
     EXPECT_EQ(tri.I, attendu);
     EXPECT_TRUE(EstTriDesSuffixes(entree, tri));
-  }
-}
-
-// The buckets of every level come from the lent work space, or from the heap where it is too
-// small: the order is the same.
-TEST(BsDiffTri, MemeOrdreQuelQueSoitLEspaceDeTravail) {
-  QByteArray const texte =
-      Periode("abaababaab", 5000) + GenerateurContenus(5).Aleatoire(3000, 3) + Periode("abaababaab", 5000);
-  auto const* octets = reinterpret_cast<unsigned char const*>(texte.constData());
-  auto const n = qint32(texte.size());
-  std::vector<qint32> reference(size_t(n) + 1);
-  std::vector<qint32> travail(size_t(n) + 1);
-  TrieSuffixes(octets, reference.data() + 1, n, travail.data(), qint64(travail.size()));
-  reference[0] = n;
-  std::vector<qint32> inverse(size_t(n) + 1);
-  for (qint32 k = 0; k <= n; k++) {
-    inverse[size_t(reference[size_t(k)])] = k;
-  }
-  ASSERT_TRUE(EstTriDesSuffixes(texte, {reference, inverse}));
-  for (qint64 taille : {qint64(0), qint64(255), qint64(256), qint64(300), qint64(n / 4)}) {
-    SCOPED_TRACE(taille);
-    std::vector<qint32> SA(size_t(n) + 1);
-    TrieSuffixes(octets, SA.data() + 1, n, taille > 0 ? travail.data() : nullptr, taille);
-    SA[0] = n;
-    EXPECT_EQ(SA, reference);
   }
 }
 
@@ -260,6 +246,77 @@ TEST_F(BsDiffFichiers, HeuristiqueSurDesCasTracesALaMain) {
     EXPECT_EQ(Patch(un.ancien, un.nouveau),
               CreePatch(un.nouveau.size(), EncodeTriplets(un.triplets), un.difference, un.supplement));
   }
+}
+
+// The helpers are threads of the pool that are idle when the writer asks: with idle ones the
+// patch is the same; with every thread busy, the writer does all on its own thread, without
+// waiting for one.
+TEST_F(BsDiffFichiers, AuxiliairesPrisParmiLesFilsLibresDuPool) {
+  GenerateurContenus g(11);
+  QByteArray const contenuAncien = g.Binaire(700 << 10);
+  // Blocks moved over several segments, and an extra block longer than a compression chunk.
+  QByteArray const contenuNouveau =
+      g.ModifieCaParLa(contenuAncien.mid(300 << 10) + contenuAncien.left(300 << 10), 1000) + g.Aleatoire(3 << 20);
+  EcrisFichier(ancien, contenuAncien);
+  EcrisFichier(nouveau, contenuNouveau);
+  auto const ecris = [&](QThreadPool* auxiliaires) {
+    Arguments arguments{"bsdiff", ancien, nouveau, patch};
+    EXPECT_EQ(bsdiff_main(arguments.argc(), arguments.argv(), auxiliaires), 0);
+    return LisFichier(patch);
+  };
+  QByteArray const seul = ecris(nullptr);
+  ASSERT_EQ(AppliquePatch(ancien, dossier.filePath("reconstruit"), patch), kBsPatchReussi);
+  EXPECT_EQ(LisFichier(dossier.filePath("reconstruit")), contenuNouveau);
+
+  QThreadPool libres;
+  libres.setMaxThreadCount(6);
+  EXPECT_EQ(ecris(&libres), seul);
+
+  QThreadPool occupes;
+  occupes.setMaxThreadCount(2);
+  QSemaphore liberation;
+  for (int k = 0; k < occupes.maxThreadCount(); k++) {
+    occupes.start([&liberation] { liberation.acquire(); });
+  }
+  std::future<QByteArray> resultat = std::async(std::launch::async, ecris, &occupes);
+  bool const fini = resultat.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  liberation.release(occupes.maxThreadCount());
+  ASSERT_TRUE(fini);
+  EXPECT_EQ(resultat.get(), seul);
+
+  // Threads that become idle after the writer has begun (once it has made the patch file) are
+  // taken when it next asks: the same bytes.
+  occupes.waitForDone();
+  for (int k = 0; k < occupes.maxThreadCount(); k++) {
+    occupes.start([&liberation] { liberation.acquire(); });
+  }
+  ASSERT_TRUE(QFile::remove(patch));
+  resultat = std::async(std::launch::async, ecris, &occupes);
+  for (int attente = 0; !QFile::exists(patch) && attente < 10000; attente++) {
+    QThread::msleep(1);
+  }
+  liberation.release(occupes.maxThreadCount());
+  EXPECT_EQ(resultat.get(), seul);
+}
+
+// A forked child keeps the parent's global pool, whose idle threads did not survive the fork:
+// the writer must not hand them work that would never run. The child ends by itself if it
+// waits for one all the same.
+TEST_F(BsDiffFichiers, EnfantDUnProcessusDontLePoolGlobalAvaitDesFils) {
+  QThreadPool::globalInstance()->start([] {});
+  QThreadPool::globalInstance()->waitForDone();
+  GenerateurContenus g(12);
+  QByteArray const contenuAncien = g.Binaire(600 << 10);
+  QByteArray const contenuNouveau = g.ModifieCaParLa(contenuAncien, 500) + g.Aleatoire(2 << 20);
+  QByteArray const attendu = Patch(contenuAncien, contenuNouveau);
+  constexpr unsigned kSecondesMax = 60;
+  ResultatEnfant const resultat = ExecuteDansEnfant([&] {
+    alarm(kSecondesMax);
+    Arguments arguments{"bsdiff", ancien, nouveau, dossier.filePath("patch-enfant")};
+    bsdiff_main(arguments.argc(), arguments.argv());
+  });
+  EXPECT_EQ(resultat.statut, 0);
+  EXPECT_EQ(LisFichier(dossier.filePath("patch-enfant")), attendu);
 }
 
 QByteArray NomProgramme() {

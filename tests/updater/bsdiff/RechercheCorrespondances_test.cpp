@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,10 +54,9 @@ void CompareAToutesLesPositions(QByteArray const& ancien, QByteArray const& nouv
   qint64 const oldsize = ancien.size();
   qint64 const newsize = nouveau.size();
   std::vector<qint32> I(size_t(oldsize) + 1);
-  std::vector<qint32> V(size_t(oldsize) + 1);
-  qsufsort(I.data(), V.data(), old, qint32(oldsize));
+  ASSERT_TRUE(qsufsort(I.data(), old, qint32(oldsize)));
   for (qint64 pas : {1, 3}) {
-    RechercheCorrespondances recherche(I.data(), V.data(), old, oldsize, nouv, newsize);
+    RechercheCorrespondances recherche(I.data(), old, oldsize, nouv, newsize);
     ASSERT_TRUE(recherche.EstPrete());
     for (qint64 scan = 0; scan < newsize; scan += pas) {
       Reponse obtenu{0, 0};
@@ -117,6 +117,51 @@ TEST(RechercheCorrespondances, RepetitionLongueApresDAutresOctets) {
   QByteArray const nouveau = QByteArray(4096, '\0') + ancien.mid(4150, 800) + ancien.mid(74150, 300) + 'b' +
                              ancien.mid(144100) + g.Aleatoire(200);
   CompareAToutesLesPositions(ancien, nouveau);
+}
+
+// Batches from several threads at once, over a tree of first bytes several levels deep: every
+// answer is the plain search's, up to the last positions, shorter than the tree's keys.
+TEST(RechercheCorrespondances, LotsDePlusieursFilsALaFois) {
+  GenerateurContenus g(79);
+  QByteArray const ancien = g.Binaire(300 << 10);
+  QByteArray const nouveau = g.ModifieCaParLa(ancien.mid(7000) + ancien.left(7000), 300) + ancien.right(11);
+  struct {
+    unsigned char const* octets;
+    qint64 taille;
+  } const a{reinterpret_cast<unsigned char const*>(ancien.constData()), ancien.size()},
+      n{reinterpret_cast<unsigned char const*>(nouveau.constData()), nouveau.size()};
+  std::vector<qint32> I(static_cast<size_t>(a.taille) + 1);
+  ASSERT_TRUE(qsufsort(I.data(), a.octets, qint32(a.taille)));
+  RechercheCorrespondances const recherche(I.data(), a.octets, a.taille, n.octets, n.taille);
+  qint64 const newsize = n.taille;
+  ASSERT_TRUE(recherche.EstPrete());
+  constexpr int kFils = 4;
+  constexpr int kLargeur = RechercheCorrespondances::kLargeurLot;
+  std::vector<Reponse> obtenu(static_cast<size_t>(newsize));
+  // One byte an entry: the threads write neighbouring entries.
+  std::vector<char> repondu(static_cast<size_t>(newsize));
+  {
+    std::vector<std::jthread> fils;
+    for (int f = 0; f < kFils; f++) {
+      fils.emplace_back([&, f] {
+        RechercheCorrespondances::Reponse lot[kLargeur];
+        for (qint64 debut = qint64(f) * kLargeur; debut < newsize; debut += qint64(kFils) * kLargeur) {
+          int const nombre = int(std::min<qint64>(kLargeur, newsize - debut));
+          if (!recherche.ChercheLot(debut, nombre, lot)) {
+            return;
+          }
+          for (int k = 0; k < nombre; k++) {
+            obtenu[size_t(debut + k)] = {lot[k].longueur, lot[k].position};
+            repondu[size_t(debut + k)] = true;
+          }
+        }
+      });
+    }
+  }
+  for (qint64 scan = 0; scan < newsize; scan++) {
+    ASSERT_TRUE(repondu[size_t(scan)]) << "at " << scan;
+    ASSERT_EQ(obtenu[size_t(scan)], Reference(I, a.octets, a.taille, n.octets + scan, newsize - scan)) << "at " << scan;
+  }
 }
 
 }  // namespace
