@@ -16,12 +16,15 @@
 
 namespace {
 
-constexpr QLatin1StringView kDebutConstantes(FormatMiseAJour::kDebutConstantes);
-constexpr QLatin1StringView kFinConstantes(FormatMiseAJour::kFinConstantes);
-constexpr QLatin1StringView kClePosDonnees(FormatMiseAJour::kClePosDonnees);
-constexpr QLatin1StringView kCleLongDonnees(FormatMiseAJour::kCleLongDonnees);
-constexpr QLatin1StringView kCleMd5Donnees(FormatMiseAJour::kCleMd5Donnees);
-constexpr QLatin1StringView kCleDecalage(FormatMiseAJour::kCleDecalage);
+// With their lengths given, so that the markers' overlap below is known when compiling.
+constexpr QLatin1StringView kDebutConstantes(FormatMiseAJour::kDebutConstantes,
+                                             sizeof(FormatMiseAJour::kDebutConstantes) - 1);
+constexpr QLatin1StringView kFinConstantes(FormatMiseAJour::kFinConstantes,
+                                           sizeof(FormatMiseAJour::kFinConstantes) - 1);
+QLatin1StringView const kClePosDonnees(FormatMiseAJour::kClePosDonnees);
+QLatin1StringView const kCleLongDonnees(FormatMiseAJour::kCleLongDonnees);
+QLatin1StringView const kCleMd5Donnees(FormatMiseAJour::kCleMd5Donnees);
+QLatin1StringView const kCleDecalage(FormatMiseAJour::kCleDecalage);
 
 using FormatMiseAJour::kTailleLongueurControle;
 constexpr qint64 kTailleBlocLecture = 64 * 1024;
