@@ -120,6 +120,13 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
   return action;
 }
 
+qint64 DonneCoutDifference(PaireDeFichiers const& paire) {
+  if (!FiltreFichiersNonModifies(&paire) || paire.destination == nullptr) {
+    return 0;
+  }
+  return (paire.source != nullptr ? qint64(paire.source->taille) : 0) + qint64(paire.destination->taille);
+}
+
 void AjouteAction(ControleurMiseAJour::Action&, ControleurMiseAJour::Action const& action) {
   if (action.type != ControleurMiseAJour::Action::kAucune) {
     ControleurMiseAJour::Instance()->actions.push_back(action);
