@@ -635,6 +635,28 @@ TEST_F(GenerateurTest, MistakenInputStopsBeforeAnyWork) {
        {},
        true,
        "Fichier illisible : \"" + Ancien("secret") + "\""},
+      // The files are read on several threads: the failure named is still the first one met
+      // in the order of the walk, here behind files that take longer to read, with later
+      // files, a later folder and the other tree failing too.
+      {"the first of several failures",
+       [&] {
+         for (int i = 0; i < 70; ++i) {
+           EcrisFichier(Ancien(QStringLiteral("g%1").arg(i, 2, 10, QLatin1Char('0'))), Contenu(256 << 10, i));
+         }
+         EcrisFichier(Ancien("h-secret"), "s");
+         metsDroits(Ancien("h-secret"), 0);
+         for (int i = 0; i < 100; ++i) {
+           EcrisFichier(Ancien(QStringLiteral("z/secret%1").arg(i)), "s");
+           metsDroits(Ancien(QStringLiteral("z/secret%1").arg(i)), 0);
+         }
+         EcrisFichier(Ancien("z/y/g"), "g");
+         metsDroits(Ancien("z/y"), 0300);
+         EcrisFichier(Nouveau("secret"), "s");
+         metsDroits(Nouveau("secret"), 0);
+       },
+       {},
+       true,
+       "Fichier illisible : \"" + Ancien("h-secret") + "\""},
       {"a file name that is not UTF-8",
        [&] { creeNomBrut(Nouveau(), "caf\xE9.txt", false); },
        {},
