@@ -7,8 +7,16 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <new>
+
+namespace {
+
+// The writers that borrow helpers at this moment, which share the pool's threads.
+std::atomic<int> gEcrivains{0};
+
+}  // namespace
 
 RecherchesAnticipees::RecherchesAnticipees(RechercheCorrespondances const& recherche, unsigned char const* old,
                                            qint64 oldsize, unsigned char const* nouv, qint64 newsize,
@@ -21,15 +29,21 @@ RecherchesAnticipees::RecherchesAnticipees(RechercheCorrespondances const& reche
       segments(size_t((newsize + kTailleSegment - 1) / kTailleSegment)),
       auxiliaires(segments.size() < 2 ? nullptr : auxiliaires),
       auxiliairesMax(auxiliairesMax) {
+  if (this->auxiliaires != nullptr) { gEcrivains++; }
   std::lock_guard<std::mutex> verrouille(verrou);
   DemandeAuxiliaires();
 }
 
+int RecherchesAnticipees::DonnePart() const {
+  return std::max(1, auxiliairesMax / std::max(1, gEcrivains.load()));
+}
+
 void RecherchesAnticipees::DemandeAuxiliaires() {
-  while (auxiliaires != nullptr && lances < auxiliairesMax && auxiliaires->tryStart([this] { Travaille(); })) {
-    lances++;
+  while (auxiliaires != nullptr && enMarche < DonnePart() && prochain < qint64(segments.size()) &&
+         prochain < courant + std::max<qint64>(fenetre, kSegmentsParAuxiliaire * (enMarche + 1)) &&
+         auxiliaires->tryStart([this] { Travaille(); })) {
     enMarche++;
-    fenetre += kSegmentsParAuxiliaire;
+    fenetre = std::max<qint64>(fenetre, kSegmentsParAuxiliaire * enMarche);
   }
 }
 
@@ -38,6 +52,7 @@ RecherchesAnticipees::~RecherchesAnticipees() {
   arret = true;
   changement.notify_all();
   changement.wait(verrouille, [this] { return enMarche == 0; });
+  if (auxiliaires != nullptr) { gEcrivains--; }
 }
 
 qint64 RecherchesAnticipees::DonneMemoire(qint64 newsize, int auxiliairesMax) {
@@ -49,10 +64,12 @@ qint64 RecherchesAnticipees::DonneMemoire(qint64 newsize, int auxiliairesMax) {
 
 void RecherchesAnticipees::Travaille() {
   std::unique_lock<std::mutex> verrouille(verrou);
+  // A helper never waits: with no segment open to it, or more helpers than this writer's share
+  // of the pool, it hands its thread back, and the writer asks again at its next segment.
   for (;;) {
-    changement.wait(verrouille,
-                    [this] { return arret || prochain >= qint64(segments.size()) || prochain < courant + fenetre; });
-    if (arret || prochain >= qint64(segments.size())) { break; }
+    if (arret || prochain >= qint64(segments.size()) || prochain >= courant + fenetre || enMarche > DonnePart()) {
+      break;
+    }
     qint64 const segment = prochain++;
     segments[size_t(segment)].etat = eEtat::kEnCours;
     std::vector<Enregistrement> enregistrements;
