@@ -66,35 +66,47 @@ inline void Ecris(QString const& chemin, QByteArray const& contenu) {
 inline constexpr int kPetitsFichiers = 3000;
 inline constexpr int kTaillesGrands[] = {8, 12, 16, 24, 32, 40};  // MiB
 
+// Told each file's relative path and its old and new sizes (-1: absent).
+using CompteFichier = std::function<void(QString const&, qint64, qint64)>;
+
+// What becomes of a file between the old and the new tree.
+enum eSort { kSortGarde, kSortModifie, kSortEnleve, kSortAjoute };
+
+// Writes one file into the old tree, the new one or both, as its fate says; a new file's
+// contents are vieux.
+inline void AjouteFichier(QString const& ancien, QString const& nouveau, QString const& relatif,
+                          QByteArray const& vieux, eSort sort, QRandomGenerator& alea, CompteFichier const& compte) {
+  if (sort != kSortAjoute) {
+    Ecris(ancien + "/" + relatif, vieux);
+  }
+  qint64 tailleNouveau = -1;
+  if (sort != kSortEnleve) {
+    QByteArray const neuf = sort == kSortModifie ? Modifie(vieux, alea) : vieux;
+    Ecris(nouveau + "/" + relatif, neuf);
+    tailleNouveau = neuf.size();
+  }
+  compte(relatif, sort == kSortAjoute ? -1 : vieux.size(), tailleNouveau);
+}
+
 // Writes an old and a new product tree: small files under "Ressources/" of which 70 % stay,
 // 20 % change, 5 % go and 5 % come, and large libraries under "Programmes64/", two in three
-// changed. compte is told each file's relative path and its old and new sizes (-1: absent).
+// changed.
 inline void CreeArbresProduit(QString const& ancien, QString const& nouveau, quint32 graine,
-                              std::function<void(QString const&, qint64, qint64)> const& compte) {
+                              CompteFichier const& compte) {
   QRandomGenerator alea(graine);
-  auto const ajoute = [&](QString const& relatif, QByteArray const& vieux, int sort) {
-    // sort: 0 same, 1 changed, 2 deleted, 3 new
-    if (sort != 3) {
-      Ecris(ancien + "/" + relatif, vieux);
-    }
-    qint64 tailleNouveau = -1;
-    if (sort != 2) {
-      QByteArray const neuf = sort == 1 ? Modifie(vieux, alea) : vieux;
-      Ecris(nouveau + "/" + relatif, neuf);
-      tailleNouveau = neuf.size();
-    }
-    compte(relatif, sort == 3 ? -1 : vieux.size(), tailleNouveau);
+  auto const ajoute = [&](QString const& relatif, QByteArray const& vieux, eSort sort) {
+    AjouteFichier(ancien, nouveau, relatif, vieux, sort, alea, compte);
   };
   for (int i = 0; i < kPetitsFichiers; ++i) {
     QString const relatif = QStringLiteral("Ressources/d%1/s%2/f%3.dat").arg(i % 12).arg(i % 7).arg(i);
     int const tirage = alea.bounded(100);
-    int const sort = tirage < 70 ? 0 : tirage < 90 ? 1 : tirage < 95 ? 2 : 3;
+    eSort const sort = tirage < 70 ? kSortGarde : tirage < 90 ? kSortModifie : tirage < 95 ? kSortEnleve : kSortAjoute;
     ajoute(relatif, CreeContenu(1024 + alea.bounded(63 * 1024), alea), sort);
   }
   int rang = 0;
   for (int mio : kTaillesGrands) {
     ajoute(QStringLiteral("Programmes64/bibliotheque%1.so").arg(rang), CreeContenu(qint64(mio) << 20, alea),
-           rang % 3 == 2 ? 0 : 1);
+           rang % 3 == 2 ? kSortGarde : kSortModifie);
     ++rang;
   }
 }

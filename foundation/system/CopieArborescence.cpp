@@ -7,15 +7,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "Descripteur.h"
 #include "PileDossiers.h"
 #include "RoutinesDescripteur.h"
+#include "TachesDossiers.h"
 
 namespace {
 
@@ -31,7 +36,7 @@ constexpr int kCreationFichier = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
 constexpr mode_t kModeCreationDossier = 0700;
 constexpr mode_t kModeCreation = 0600;
 constexpr mode_t kBitsMode = 07777;
-// The bytes moved by one call, and the buffer where copy_file_range cannot serve.
+// The bytes moved by one call, and the largest buffer where copy_file_range cannot serve.
 constexpr qint64 kMorceau = qint64(1) << 30;
 constexpr qint64 kTailleTampon = qint64(1) << 20;
 constexpr char kIci[] = ".";
@@ -137,28 +142,50 @@ class Copie {
 
   RoutinesDescripteur::ResultatCopie Execute() {
     QByteArray nom;
-    while (resultat.EstReussie()) {
+    while (!taches.EstEnEchec()) {
       if (pile.DonneProchainNom(nom)) {
         CopieEntree(nom);
       } else if (pile.DonneProfondeur() == 0) {
         break;
-      } else if (int const erreur =
-                     CopieAttributs(pile.DonneDossier(kSource), pile.DonneDossier(kCopie), pile.DonneEtat(kSource))) {
-        Echoue(erreur, QByteArray());
       } else {
-        QByteArray const quitte = pile.DonneNom();
-        if (int const erreur = pile.Enleve()) {
-          Echoue(erreur, quitte);
-        }
+        QuitteDossier();
       }
     }
+    lot.reset();
+    taches.Attends();
+    RoutinesDescripteur::ResultatCopie resultat;
+    resultat.erreur = taches.DonneErreur();
+    resultat.chemin = resultat.erreur != 0 ? taches.DonneChemin() : QByteArray();
+    resultat.taille = tailleLue;
+    resultat.tailleEcrite = tailleEcrite;
     return resultat;
   }
 
  private:
-  void Echoue(int erreur, QByteArray const& nom) {
-    resultat.erreur = erreur;
-    resultat.chemin = pile.DonneChemin(nom);
+  // The first copy of a file with more than one name: its path in the copy and its size.
+  struct Premier {
+    QByteArray chemin;
+    qint64 taille;
+  };
+
+  void Echoue(int erreur, QByteArray const& nom) { taches.Retiens(rang++, erreur, pile.DonneChemin(nom)); }
+
+  // A folder's owner, mode and times come once every entry is made in it, on the thread that
+  // makes the last; its descriptors stay open until then.
+  void QuitteDossier() {
+    lot.reset();
+    auto const gardes = std::make_shared<std::array<Descripteur, 2>>();
+    struct stat const etat = pile.DonneEtat(kSource);
+    QByteArray const quitte = pile.DonneNom();
+    qint64 const rangFin = rang++;
+    int const erreur = pile.Enleve(gardes->data());
+    taches.Termine(
+        dossiers.back(), rangFin, [&] { return pile.DonneChemin(quitte); },
+        [gardes, etat] { return CopieAttributs((*gardes)[kSource].Donne(), (*gardes)[kCopie].Donne(), etat); });
+    dossiers.pop_back();
+    if (erreur != 0) {
+      Echoue(erreur, quitte);
+    }
   }
 
   void CopieEntree(QByteArray const& nom) {
@@ -172,21 +199,32 @@ class Copie {
       CopieDossier(nom);
       return;
     }
+    if (S_ISREG(etat.st_mode) && etat.st_nlink == 1) {
+      // A file of one name has nothing to share with the rest of the walk: it goes to the pool.
+      DonneLot().Ajoute(rang++, nom, etat.st_size);
+      return;
+    }
     // A second name of a file already copied becomes a second name of its copy.
     auto const cle = std::make_pair(etat.st_dev, etat.st_ino);
     if (etat.st_nlink > 1) {
       if (auto const premier = liens.find(cle); premier != liens.end()) {
         if (int const erreur = Lie(premier->second, nom)) {
           Echoue(erreur, nom);
-        } else if (S_ISREG(etat.st_mode)) {
-          resultat.taille += etat.st_size;
+          return;
         }
+        if (S_ISREG(etat.st_mode)) {
+          tailleLue += etat.st_size;
+          tailleEcrite += premier->second.taille;
+        }
+        rang++;
         return;
       }
     }
     int erreur;
+    qint64 taille = 0;
     if (S_ISREG(etat.st_mode)) {
-      erreur = CopieFichier(nom);
+      // Made here, whole, so that its next names find it.
+      erreur = CopieFichier(source, pile.DonneDossier(kCopie), nom, &taille);
     } else if (S_ISLNK(etat.st_mode)) {
       erreur = CopieLien(nom, etat);
     } else {
@@ -194,15 +232,18 @@ class Copie {
     }
     if (erreur != 0) {
       Echoue(erreur, nom);
-    } else if (etat.st_nlink > 1) {
-      liens.emplace(cle, pile.DonneChemin(nom));
+      return;
     }
+    if (etat.st_nlink > 1) {
+      liens.emplace(cle, Premier{pile.DonneChemin(nom), taille});
+    }
+    rang++;
   }
 
   void CopieDossier(QByteArray const& nom) {
-    Descripteur dossiers[2];
-    dossiers[kSource] = OuvreDans(pile.DonneDossier(kSource), nom.constData(), kOuvertureDossier);
-    if (!dossiers[kSource].EstOuvert()) {
+    Descripteur ouverts[2];
+    ouverts[kSource] = OuvreDans(pile.DonneDossier(kSource), nom.constData(), kOuvertureDossier);
+    if (!ouverts[kSource].EstOuvert()) {
       Echoue(errno, nom);
       return;
     }
@@ -211,18 +252,43 @@ class Copie {
       Echoue(errno, nom);
       return;
     }
-    dossiers[kCopie] = OuvreDans(copie, nom.constData(), kOuvertureDossier);
-    if (!dossiers[kCopie].EstOuvert()) {
+    ouverts[kCopie] = OuvreDans(copie, nom.constData(), kOuvertureDossier);
+    if (!ouverts[kCopie].EstOuvert()) {
       Echoue(errno, nom);
       return;
     }
-    if (int const erreur = pile.Ajoute(nom, dossiers)) {
+    lot.reset();
+    // The level whose descriptors the descent closes has nothing left to do in it.
+    int const fermee = pile.DonneProfondeur() + 1 - PileDossiers::kNiveauxOuverts;
+    if (fermee > 0) {
+      taches.AttendsDossier(dossiers[size_t(fermee)]);
+    }
+    rang++;
+    if (int const erreur = pile.Ajoute(nom, ouverts)) {
       Echoue(erreur, QByteArray());
     }
+    dossiers.push_back(TachesDossiers::Entre(dossiers.back()));
   }
 
-  int CopieFichier(QByteArray const& nom) {
-    Descripteur const source = OuvreDans(pile.DonneDossier(kSource), nom.constData(), kOuvertureFichierSource);
+  // The batch of the deepest level, whose files its tasks copy.
+  TachesDossiers::Lot& DonneLot() {
+    if (!lot) {
+      QByteArray prefixe = pile.DonneProfondeur() == 0 ? QByteArray() : pile.DonneChemin(QByteArray()) + kSeparateur;
+      lot.emplace(taches, dossiers.back(), std::move(prefixe),
+                  [this, source = pile.DonneDossier(kSource), copie = pile.DonneDossier(kCopie)](
+                      qint64 rangFichier, QByteArray const& nom) {
+                    // Nothing is copied after a failure; what comes before it still is, since its own
+                    // failure would come first.
+                    return taches.EstEnEchecAvant(rangFichier) ? 0 : CopieFichier(source, copie, nom);
+                  });
+    }
+    return *lot;
+  }
+
+  // Copies the file nom of the folder source into the folder copie, on any thread; its copy's
+  // size in taille.
+  int CopieFichier(int dossierSource, int dossierCopie, QByteArray const& nom, qint64* taille = nullptr) {
+    Descripteur const source = OuvreDans(dossierSource, nom.constData(), kOuvertureFichierSource);
     struct stat etat;
     if (!source.EstOuvert() || ::fstat(source.Donne(), &etat) != 0) {
       return errno;
@@ -230,7 +296,7 @@ class Copie {
     if (!S_ISREG(etat.st_mode)) {
       return RoutinesDescripteur::kErreurEntreeChangee;
     }
-    Descripteur copie = OuvreDans(pile.DonneDossier(kCopie), nom.constData(), kCreationFichier, kModeCreation);
+    Descripteur copie = OuvreDans(dossierCopie, nom.constData(), kCreationFichier, kModeCreation);
     if (!copie.EstOuvert()) {
       return errno;
     }
@@ -240,15 +306,21 @@ class Copie {
     if (int const erreur = CopieAttributs(source.Donne(), copie.Donne(), etat)) {
       return erreur;
     }
-    if (!copie.Ferme()) {
+    // What the copy holds, as its file system tells it.
+    struct stat copiee;
+    if (::fstat(copie.Donne(), &copiee) != 0 || !copie.Ferme()) {
       return errno;
     }
-    resultat.taille += etat.st_size;
+    tailleLue += etat.st_size;
+    tailleEcrite += copiee.st_size;
+    if (taille) {
+      *taille = copiee.st_size;
+    }
     return 0;
   }
 
   // The source's data, hole by hole: the copy gets holes where the source has them.
-  int CopieContenu(int source, int copie, qint64 taille) {
+  static int CopieContenu(int source, int copie, qint64 taille) {
     qint64 position = 0;
     while (position < taille) {
       off_t const debut = ::lseek(source, off_t(position), SEEK_DATA);
@@ -272,10 +344,11 @@ class Copie {
       }
       position = finCopiee;
     }
-    return ::ftruncate(copie, off_t(taille)) == 0 ? 0 : errno;
+    // A hole at the end is a length without data.
+    return position == taille || ::ftruncate(copie, off_t(taille)) == 0 ? 0 : errno;
   }
 
-  int CopiePlage(int source, int copie, qint64 debut, qint64 longueur) {
+  static int CopiePlage(int source, int copie, qint64 debut, qint64 longueur) {
     off_t lecture = off_t(debut);
     off_t ecriture = off_t(debut);
     qint64 reste = longueur;
@@ -296,15 +369,15 @@ class Copie {
     return 0;
   }
 
-  int CopiePlageParTampon(int source, int copie, qint64 debut, qint64 longueur) {
+  // Through a buffer no larger than the range.
+  static int CopiePlageParTampon(int source, int copie, qint64 debut, qint64 longueur) {
+    qint64 const taille = std::min(longueur, kTailleTampon);
+    std::unique_ptr<char[]> const tampon(new (std::nothrow) char[size_t(taille)]);
     if (!tampon) {
-      tampon.reset(new (std::nothrow) char[size_t(kTailleTampon)]);
-      if (!tampon) {
-        return ENOMEM;
-      }
+      return ENOMEM;
     }
     for (qint64 fait = 0; fait < longueur;) {
-      qint64 const morceau = std::min(longueur - fait, kTailleTampon);
+      qint64 const morceau = std::min(longueur - fait, taille);
       qint64 const lus = RoutinesDescripteur::LisToutA(source, tampon.get(), morceau, debut + fait);
       if (lus < 0) {
         return errno;
@@ -367,8 +440,8 @@ class Copie {
 
   // A new name in the copy's deepest level for the copy made at premier, whose folders are
   // walked down from the copy's top without following anything.
-  int Lie(QByteArray const& premier, QByteArray const& nom) {
-    QByteArrayList dossiers = premier.split(kSeparateur);
+  int Lie(Premier const& premier, QByteArray const& nom) {
+    QByteArrayList dossiers = premier.chemin.split(kSeparateur);
     QByteArray const fichier = dossiers.takeLast();
     Descripteur tenu;
     int dossier = destination;
@@ -384,10 +457,17 @@ class Copie {
 
   int destination;
   PileDossiers pile{2};
+  TachesDossiers taches;
+  // The folders of the walk from the top down, as the pile holds them.
+  std::vector<TachesDossiers::PtrDossier> dossiers{TachesDossiers::Entre(nullptr)};
+  // Reset whenever the walk changes level.
+  std::optional<TachesDossiers::Lot> lot;
+  // The entries met so far, in the walk's order, each folder's end counted as one.
+  qint64 rang = 0;
   // The copies of the files with more than one name, by the source's device and inode.
-  std::map<std::pair<dev_t, ino_t>, QByteArray> liens;
-  std::unique_ptr<char[]> tampon;
-  RoutinesDescripteur::ResultatCopie resultat;
+  std::map<std::pair<dev_t, ino_t>, Premier> liens;
+  std::atomic<qint64> tailleLue = 0;
+  std::atomic<qint64> tailleEcrite = 0;
 };
 
 }  // namespace

@@ -18,8 +18,11 @@ struct ResultatCopie {
   // The entry it ended on, relative to the tree ("." for the top folder).
   QByteArray chemin;
   // The sizes of the regular files copied, each name counted, as the folder size routine
-  // counts them.
+  // counts them: what the source held when each was opened.
   qint64 taille = 0;
+  // The same of their copies, as the copy's file system tells them once written: equal to
+  // taille unless a copy came out unlike its source.
+  qint64 tailleEcrite = 0;
 
   bool EstReussie() const { return erreur == 0; }
   // The failure as the user reads it: the entry, " : ", the system's text.
@@ -36,9 +39,11 @@ inline constexpr int kErreurEntreeChangee = ESTALE;
 // and write where that cannot serve) with the source's holes kept; then come its owner, its
 // mode (a change of owner clears the set-id bits), its extended attributes (ACLs and file
 // capabilities among them; those of links and nodes through /proc) and its times, in that
-// order, a folder's once its contents are done. The first failure ends the copy; what was
-// made stays. The destination folder's own owner, mode and times are left as they are:
-// CopieAttributsDossier gives them, once the caller no longer needs it private.
+// order, a folder's once its contents are done. The files of one name are copied on a small
+// pool of threads while the walk goes on. The first failure ends the copy, and the one that
+// comes first in the walk's order is answered; what was made stays. The destination folder's
+// own owner, mode and times are left as they are: CopieAttributsDossier gives them, once the
+// caller no longer needs it private.
 ResultatCopie CopieArborescence(int source, int destination);
 
 // Gives the destination folder the source folder's owner, mode, extended attributes and

@@ -61,8 +61,8 @@ int PileDossiers::Ajoute(QByteArray const& nom, Descripteur* dossiers) {
   return erreur != 0 ? erreur : Liste(niveau);
 }
 
-int PileDossiers::Enleve() {
-  Niveau const& quitte = niveaux.back();
+int PileDossiers::Enleve(Descripteur* gardes) {
+  Niveau& quitte = niveaux.back();
   Niveau& dessus = niveaux[niveaux.size() - 2];
   int erreur = 0;
   for (int cote = 0; cote < nombreCotes && erreur == 0; ++cote) {
@@ -79,6 +79,9 @@ int PileDossiers::Enleve() {
       dessus.possedes[cote] = std::move(rouvert);
       dessus.dossiers[cote] = dessus.possedes[cote].Donne();
     }
+  }
+  for (int cote = 0; gardes && cote < nombreCotes; ++cote) {
+    gardes[cote] = std::move(quitte.possedes[cote]);
   }
   niveaux.pop_back();
   return erreur;

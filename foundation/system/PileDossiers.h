@@ -32,8 +32,9 @@ class PileDossiers {
   int Ajoute(QByteArray const& nom, Descripteur* dossiers);
   // Leaves the deepest level, which must not be the top. The level above gets its
   // descriptors back: 0, kErreurDossierDeplace when what ".." now holds is not the folder
-  // that level held, or the errno of a failed opening; the walk must end on an error.
-  int Enleve();
+  // that level held, or the errno of a failed opening; the walk must end on an error. The
+  // left level's descriptors (one per side) go to gardes when given, else they are closed.
+  int Enleve(Descripteur* gardes = nullptr);
 
   // 0 at the top.
   int DonneProfondeur() const { return int(niveaux.size()) - 1; }

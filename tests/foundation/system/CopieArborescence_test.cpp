@@ -32,6 +32,7 @@
 #include "PileDossiers.h"
 #include "RoutinesDescripteur.h"
 #include "RoutinesRepertoire.h"
+#include "TachesDossiers.h"
 
 namespace {
 
@@ -291,6 +292,61 @@ TEST(CopieArborescence, AFullFileSystemGivesTheSystemsReasonAndTheEntry) {
   EXPECT_EQ(resultat.erreur, ENOSPC);
   EXPECT_EQ(resultat.chemin, "gros/fichier");
   EXPECT_EQ(resultat.DonneDetails(), QStringLiteral("gros/fichier : No space left on device"));
+}
+
+// The names of a folder as a listing gives them, which is the order the walk meets them in.
+QByteArrayList Liste(QString const& dossier) {
+  QByteArrayList noms;
+  DIR* const flux = ::opendir(QFile::encodeName(dossier).constData());
+  while (struct dirent const* e = flux ? ::readdir(flux) : nullptr) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
+      noms << QByteArray(e->d_name);
+    }
+  }
+  if (flux) {
+    ::closedir(flux);
+  }
+  return noms;
+}
+
+TEST(CopieArborescence, CountsWhatItReadAndWhatItsCopiesHold) {
+  Tmpfs const arbres;
+  QString const source = arbres.Chemin("source");
+  EcrisFichier(source + "/a", QByteArray(3000, 'a'));
+  EcrisFichier(source + "/sous/b", QByteArray(70000, 'b'));
+  ASSERT_EQ(::link(arbres.Octets("source/a").constData(), arbres.Octets("source/sous/a-aussi").constData()), 0);
+  ResultatCopie const resultat = Copie(source, arbres.Chemin("copie"));
+  ASSERT_TRUE(resultat.EstReussie()) << resultat.DonneDetails().toStdString();
+  EXPECT_EQ(resultat.taille, 3000 + 70000 + 3000);
+  EXPECT_EQ(resultat.tailleEcrite, resultat.taille);
+}
+
+// Files are copied on several threads at once: of failures met out of order, the one that comes
+// first in the walk is answered, as a copy one entry after another would answer it.
+TEST(CopieArborescence, OfSeveralFailuresAnswersTheFirstInTheWalksOrder) {
+  constexpr int kFichiers = 4 * TachesDossiers::kEntreesParLot;
+  constexpr int kEssais = 20;
+  Tmpfs const arbres;
+  for (int i = 0; i < kFichiers; ++i) {
+    EcrisFichier(arbres.Chemin(QStringLiteral("source/f%1").arg(i)), QByteArray(100 + i, 'f'));
+  }
+  QByteArrayList const ordre = Liste(arbres.Chemin("source"));
+  ASSERT_EQ(ordre.size(), kFichiers);
+  // Names taken in the copy already: the last of the first batch, and the first of later ones,
+  // which other threads reach first.
+  QByteArrayList const pris = {ordre[2 * TachesDossiers::kEntreesParLot], ordre[TachesDossiers::kEntreesParLot],
+                               ordre[TachesDossiers::kEntreesParLot - 1]};
+  Descripteur const source = OuvreDossier(arbres.Chemin("source"), O_PATH);
+  for (int essai = 0; essai < kEssais; ++essai) {
+    QString const copie = arbres.Chemin(QStringLiteral("copie%1").arg(essai));
+    for (QByteArray const& nom : pris) {
+      EcrisFichier(copie + "/" + QString::fromUtf8(nom), "déjà là");
+    }
+    Descripteur const destination = OuvreDossier(copie);
+    ResultatCopie const resultat = CopieArborescence(source.Donne(), destination.Donne());
+    EXPECT_EQ(resultat.erreur, EEXIST) << essai;
+    EXPECT_EQ(resultat.chemin, pris.last()) << essai;
+  }
 }
 
 constexpr int kNiveaux = 2500;

@@ -25,6 +25,7 @@
 #include "OutilsFichiersTest.h"
 #include "PileDossiers.h"
 #include "RoutinesDescripteur.h"
+#include "TachesDossiers.h"
 
 namespace {
 
@@ -134,6 +135,45 @@ TEST_F(EffacementArborescence, GoesOnPastAFailureAndAnswersTheFirst) {
   }
   EXPECT_EQ(restes, QStringList({"a", "a/point"}));
   ::umount2(tmpfs.Octets("arbre/a/point").constData(), MNT_DETACH);
+  EXPECT_EQ(Decris(tmpfs.Chemin("dehors")), avant);
+}
+
+// Entries are removed on several threads at once: of failures met out of order, the one that
+// comes first in the walk is answered. Two folders each hold a failure of their own kind: a
+// read-only mount whose files stay (EROFS) and a mount point that stays once emptied (EBUSY),
+// the second known only once its many files are gone.
+TEST_F(EffacementArborescence, OfSeveralFailuresAnswersTheFirstInTheWalksOrder) {
+  constexpr int kFichiers = 8 * TachesDossiers::kEntreesParLot;
+  constexpr int kEssais = 5;
+  for (int essai = 0; essai < 2 * kEssais; ++essai) {
+    QString const arbre = tmpfs.Chemin(QStringLiteral("arbre%1").arg(essai));
+    // Made in either order, so that either comes first in the listing.
+    QStringList dossiers = {"lecture", "point"};
+    if (essai % 2 == 1) {
+      dossiers.swapItemsAt(0, 1);
+    }
+    for (QString const& dossier : dossiers) {
+      ASSERT_TRUE(QDir().mkpath(arbre + "/" + dossier + "/monte"));
+    }
+    QByteArray const point = QFile::encodeName(arbre + "/point/monte");
+    ASSERT_EQ(::mount("tmpfs", point.constData(), "tmpfs", 0, nullptr), 0);
+    for (int i = 0; i < kFichiers; ++i) {
+      EcrisFichier(arbre + QStringLiteral("/point/monte/f%1").arg(i), "f");
+    }
+    QByteArray const lecture = QFile::encodeName(arbre + "/lecture/monte");
+    EcrisFichier(arbre + "/lecture/monte/reste", "r");
+    ASSERT_EQ(::mount(lecture.constData(), lecture.constData(), nullptr, MS_BIND, nullptr), 0);
+    ASSERT_EQ(::mount(nullptr, lecture.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0);
+    QStringList const ordre =
+        QDir(arbre).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    int const attendu = ordre.first() == "point" ? EBUSY : EROFS;
+
+    EXPECT_EQ(EffaceArborescence(parent.Donne(), QFile::encodeName(QFileInfo(arbre).fileName())), attendu)
+        << ordre.join(' ').toStdString();
+    EXPECT_EQ(QDir(arbre + "/point/monte").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    ::umount2(point.constData(), MNT_DETACH);
+    ::umount2(lecture.constData(), MNT_DETACH);
+  }
   EXPECT_EQ(Decris(tmpfs.Chemin("dehors")), avant);
 }
 
