@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <new>
 
 namespace {
 
 // The writers that borrow helpers at this moment, which share the pool's threads.
 std::atomic<int> gEcrivains{0};
+// How long a helper of the only writer waits before it looks whether another one began.
+constexpr std::chrono::milliseconds kAttenteSeul{10};
 
 }  // namespace
 
@@ -64,9 +67,14 @@ qint64 RecherchesAnticipees::DonneMemoire(qint64 newsize, int auxiliairesMax) {
 
 void RecherchesAnticipees::Travaille() {
   std::unique_lock<std::mutex> verrouille(verrou);
-  // A helper never waits: with no segment open to it, or more helpers than this writer's share
-  // of the pool, it hands its thread back, and the writer asks again at its next segment.
+  // With no segment open to it, a helper waits for the writer while no other writer borrows
+  // threads (looking again now and then, since one may begin); otherwise, or with more helpers
+  // than this writer's share of the pool, it hands its thread back, and the writer asks again at
+  // its next segment.
   for (;;) {
+    while (!arret && prochain < qint64(segments.size()) && prochain >= courant + fenetre && gEcrivains == 1) {
+      changement.wait_for(verrouille, kAttenteSeul);
+    }
     if (arret || prochain >= qint64(segments.size()) || prochain >= courant + fenetre || enMarche > DonnePart()) {
       break;
     }
