@@ -19,7 +19,9 @@
 #include <cstring>
 #include <functional>
 
+#include "Descripteur.h"
 #include "GenerateurMiseAJour.h"
+#include "RoutinesDescripteur.h"
 
 // Binary-like contents: runs of a few recurring records mixed with noise, so that
 // the data compresses and differs like program files do.
@@ -115,18 +117,15 @@ inline void CreeArbresProduit(QString const& ancien, QString const& nouveau, qui
 // (they are not what is measured); the generator's exit status.
 inline int GenereEnSilence(QString const& description) {
   std::fflush(stdout);
-  int const sortie = dup(1);
-  int const erreurs = dup(2);
-  int const nul = open("/dev/null", O_WRONLY);
-  dup2(nul, 1);
-  dup2(nul, 2);
+  Descripteur const sortie(dup(STDOUT_FILENO));
+  Descripteur const erreurs(dup(STDERR_FILENO));
+  Descripteur const nul = RoutinesDescripteur::OuvreDans(AT_FDCWD, "/dev/null", O_WRONLY);
+  dup2(nul.Donne(), STDOUT_FILENO);
+  dup2(nul.Donne(), STDERR_FILENO);
   GenerateurMiseAJour::CreeGenerateurMiseAJour(description, nullptr)->LanceGeneration();
   int const statut = QCoreApplication::exec();
   std::fflush(stdout);
-  dup2(sortie, 1);
-  dup2(erreurs, 2);
-  close(nul);
-  close(sortie);
-  close(erreurs);
+  dup2(sortie.Donne(), STDOUT_FILENO);
+  dup2(erreurs.Donne(), STDERR_FILENO);
   return statut;
 }

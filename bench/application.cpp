@@ -38,12 +38,13 @@
 
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "ArbresBench.h"
-#include "BsDiff.h"
 #include "BsPatch.h"
 #include "ControleurMiseAJour.h"
 #include "CopieArborescence.h"
 #include "Descripteur.h"
 #include "EffacementArborescence.h"
+#include "FichierEntier.h"
+#include "FormatMiseAJour.h"
 #include "GenerateurMiseAJour.h"
 #include "RoutinesDescripteur.h"
 #include "TraitementsCommun.h"
@@ -190,7 +191,7 @@ void Genere(Banc& banc) {
   if (!controle.open(QIODevice::ReadOnly) || !donnees.open(QIODevice::ReadOnly)) {
     Arrete("the update's files cannot be read");
   }
-  banc.controle = controle.readAll().mid(4);
+  banc.controle = FormatMiseAJour::DonneCorpsControle(controle.readAll());
   banc.donnees = donnees.readAll();
 }
 
@@ -223,9 +224,7 @@ Banc& DonneBanc(int forme) {
   if (gFormeChargee != forme) {
     ControleurMiseAJour* const controleur = ControleurMiseAJour::Instance();
     controleur->actions.clear();
-    controleur->tamponControle = banc.controle;
-    controleur->tamponDonnees = banc.donnees;
-    if (!controleur->LisBlocs(int(controleur->tamponControle.size()), int(controleur->tamponDonnees.size()))) {
+    if (!controleur->LisBlocs(banc.controle, banc.donnees)) {
       Arrete("the update is refused");
     }
     gFormeChargee = forme;
@@ -404,7 +403,7 @@ double ExecuteTravail(Banc const& banc, Chronologie* chronologie, double& picMio
     chronologie->Note(Chronologie::kFin);
     chronologie->Termine();
   }
-  if (travail.DonneCodeResultat() != 0) {
+  if (travail.DonneCodeResultat() != kResultatReussi) {
     Arrete(qPrintable(QString(travail.DonneMessage())));
   }
   return secondes;
@@ -483,9 +482,11 @@ void BM_Copie(benchmark::State& etat) {
   for (auto _ : etat) {
     Retiens(forme, "copy alone cp -a + sync -f", MesureCopieEtSynchronisation(banc));
     auto const debut = Horloge::now();
-    Descripteur const source(::open(QFile::encodeName(banc.produit).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descripteur const source =
+        RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(banc.produit).constData(), O_PATH | O_DIRECTORY);
     bool fait = ::mkdir(QFile::encodeName(copie).constData(), 0700) == 0;
-    Descripteur const destination(::open(QFile::encodeName(copie).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descripteur const destination =
+        RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(copie).constData(), O_RDONLY | O_DIRECTORY);
     RoutinesDescripteur::ResultatCopie const resultat =
         RoutinesDescripteur::CopieArborescence(source.Donne(), destination.Donne());
     fait = fait && resultat.EstReussie() &&
@@ -514,8 +515,8 @@ void BM_Suppression(benchmark::State& etat) {
       Arrete("cp -a failed");
     }
   };
-  Descripteur const parent(
-      ::open(QFile::encodeName(DonneParent(banc)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descripteur const parent = RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(DonneParent(banc)).constData(),
+                                                            O_RDONLY | O_DIRECTORY);
   for (auto _ : etat) {
     prepare();
     auto debut = Horloge::now();

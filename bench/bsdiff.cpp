@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
 #include <fcntl.h>
@@ -22,12 +23,16 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "BsDiff.h"
 #include "BsDiffGenerateur_test.h"
 #include "BsPatch.h"
+#include "Descripteur.h"
+#include "RoutinesDescripteur.h"
 
 namespace {
 
@@ -241,8 +246,8 @@ MesureProgramme ExecutePair(char const* programme, Paire const& paire, QString c
   auto const debut = std::chrono::steady_clock::now();
   pid_t const enfant = fork();
   if (enfant == 0) {
-    int const nul = ::open("/dev/null", O_WRONLY);
-    dup2(nul, STDOUT_FILENO);
+    Descripteur const nul = RoutinesDescripteur::OuvreDans(AT_FDCWD, "/dev/null", O_WRONLY);
+    dup2(nul.Donne(), STDOUT_FILENO);
     execl(programme, programme, "-m-6", "-BSD", threads.constData(), "-f", ancien.constData(), nouveau.constData(),
           sortie.constData(), static_cast<char*>(nullptr));
     _exit(127);
@@ -303,6 +308,29 @@ void ComparaisonPair(benchmark::State& etat) {
   }
 }
 
+// The suffix sort of 64 MiB of one byte (0) or of a short period (1) on a thread with the
+// pool's default stack of 8 MiB, where the generator sorts: a recursion without bound ends
+// the run here (the tests sort 4 MiB on 512 KiB, the same ratio).
+void TriRepetitionsLongues(benchmark::State& etat) {
+  constexpr qint32 kTaille = 64 * kMio;
+  constexpr uint kPileFil = 8 * kMio;
+  QByteArray const motif = etat.range(0) == 0 ? QByteArray(1, '\0') : QByteArray("abcab");
+  QByteArray const octets = motif.repeated(kTaille / motif.size() + 1).left(kTaille);
+  std::vector<qint32> I(size_t(kTaille) + 1);
+  for (auto _ : etat) {
+    bool trie = false;
+    std::unique_ptr<QThread> fil(QThread::create(
+        [&] { trie = qsufsort(I.data(), reinterpret_cast<unsigned char const*>(octets.constData()), kTaille); }));
+    fil->setStackSize(kPileFil);
+    fil->start();
+    fil->wait();
+    if (!trie) {
+      etat.SkipWithError("the sort failed");
+    }
+  }
+  etat.SetBytesProcessed(etat.iterations() * kTaille);
+}
+
 }  // namespace
 
 // 0: 32 MiB like an executable, with scattered edits and inserted blocks; 1: 16 MiB of
@@ -310,6 +338,7 @@ void ComparaisonPair(benchmark::State& etat) {
 // against a rotation of itself, or itself plus one byte, beside a random pair of its size.
 BENCHMARK(Ecriture)->DenseRange(0, kNombreGenres - 1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(Application)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(TriRepetitionsLongues)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(ComparaisonPair)->Arg(1)->Arg(8)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -32,10 +32,18 @@
 
 #include "ArbresBench.h"
 #include "ControleurMiseAJour.h"
+#include "Descripteur.h"
 #include "GenerateurMiseAJour.h"
+#include "RoutinesDescripteur.h"
 #include "StructureDeFichiers.h"
 
 namespace {
+
+// Each folder of the deep chain and its one small file.
+constexpr mode_t kModeDossier = 0755;
+constexpr mode_t kModeFichier = 0644;
+constexpr char kContenu[] = "contenu";
+constexpr qint64 kTailleContenu = sizeof kContenu - 1;
 
 struct Arbres {
   QTemporaryDir dossier;
@@ -105,20 +113,21 @@ QString DonneChaine(int profondeur) {
   std::unique_ptr<QTemporaryDir>& dossier = chaines[profondeur];
   if (!dossier) {
     dossier = std::make_unique<QTemporaryDir>();
-    int niveau = open(QFile::encodeName(dossier->path()).constData(), O_RDONLY | O_DIRECTORY);
-    for (int i = 0; i < profondeur && niveau >= 0; ++i) {
-      int const fichier = openat(niveau, "f", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      bool const ecrit = fichier >= 0 && write(fichier, "contenu", 7) == 7;
-      int const suivant = mkdirat(niveau, "d", 0755) == 0 ? openat(niveau, "d", O_RDONLY | O_DIRECTORY) : -1;
-      close(fichier);
-      close(niveau);
-      niveau = ecrit ? suivant : -1;
+    Descripteur niveau = RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(dossier->path()).constData(),
+                                                        O_RDONLY | O_DIRECTORY);
+    for (int i = 0; i < profondeur && niveau.EstOuvert(); ++i) {
+      Descripteur const fichier =
+          RoutinesDescripteur::OuvreDans(niveau.Donne(), "f", O_WRONLY | O_CREAT | O_TRUNC, kModeFichier);
+      bool const ecrit =
+          fichier.EstOuvert() && RoutinesDescripteur::EcrisTout(fichier.Donne(), kContenu, kTailleContenu);
+      niveau = ecrit && mkdirat(niveau.Donne(), "d", kModeDossier) == 0
+                   ? RoutinesDescripteur::OuvreDans(niveau.Donne(), "d", O_RDONLY | O_DIRECTORY)
+                   : Descripteur();
     }
-    if (niveau < 0) {
+    if (!niveau.EstOuvert()) {
       std::fprintf(stderr, "cannot make a chain of %d folders\n", profondeur);
       std::exit(1);
     }
-    close(niveau);
   }
   return dossier->path();
 }

@@ -8,12 +8,13 @@
 #include <cstdlib>
 
 #include "ControleurMiseAJour.h"
+#include "FormatMiseAJour.h"
 
 namespace {
 
-// What the file holds besides the two blocks' contents: the control block's 4-byte length
-// and the 12-byte trailer.
-constexpr qsizetype kTailleHorsBlocs = 4 + 12;
+// What the file holds besides the two blocks' contents: the control block's length and the
+// trailer.
+constexpr qsizetype kTailleHorsBlocs = FormatMiseAJour::kTailleLongueurControle + FormatMiseAJour::kTailleFin;
 
 }  // namespace
 
@@ -34,8 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t ta
   }
   ControleurMiseAJour& controleur = *ControleurMiseAJour::Instance();
   controleur.actions.clear();
-  controleur.tamponControle = corps;
-  controleur.tamponDonnees = donnees;
-  controleur.LisBlocs(static_cast<int>(corps.size()), static_cast<int>(donnees.size()));
+  controleur.LisBlocs(corps, donnees);
   return 0;
 }

@@ -9,14 +9,18 @@
 #include <cstdlib>
 
 #include "ControleurMiseAJour.h"
+#include "FormatMiseAJour.h"
 
 namespace {
 
-constexpr std::size_t kTailleLongueur = 4;
+constexpr auto kTailleLongueur = static_cast<std::size_t>(FormatMiseAJour::kTailleLongueurControle);
 
 // What the worker relies on in blocks that the parser accepted.
 void VerifieBlocsAcceptes(ControleurMiseAJour const& controleur, int longueurDonnees) {
   for (ControleurMiseAJour::Action const& action : controleur.actions) {
+    if (action.type < ControleurMiseAJour::Action::kAucune || action.type > ControleurMiseAJour::Action::kCreeFichier) {
+      std::abort();
+    }
     if (action.positionPatch < 0 || action.taillePatch < 0 ||
         static_cast<std::int64_t>(action.positionPatch) + action.taillePatch > longueurDonnees) {
       std::abort();
@@ -51,9 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t ta
   ControleurMiseAJour& controleur = *ControleurMiseAJour::Instance();
   controleur.actions.clear();
   // Copies of exactly their length, so that AddressSanitizer sees a read past either end.
-  controleur.tamponControle = QByteArray(debut + debutCorps, static_cast<qsizetype>(longueurCorps));
-  controleur.tamponDonnees = QByteArray(debut + debutCorps + longueurCorps, static_cast<qsizetype>(longueurDonnees));
-  if (controleur.LisBlocs(static_cast<int>(longueurCorps), static_cast<int>(longueurDonnees))) {
+  if (controleur.LisBlocs(QByteArray(debut + debutCorps, static_cast<qsizetype>(longueurCorps)),
+                          QByteArray(debut + debutCorps + longueurCorps, static_cast<qsizetype>(longueurDonnees)))) {
     VerifieBlocsAcceptes(controleur, static_cast<int>(longueurDonnees));
   }
   return 0;

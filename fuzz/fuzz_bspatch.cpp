@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "BsDiff.h"
 #include "BsPatch.h"
+#include "FichierEntier.h"
 
 namespace {
 

@@ -7,14 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "FormatMiseAJour.h"
 #include "LecteurFichierMiseAJour.h"
-
-namespace {
-
-// The control block's length field, which the reader strips from the body it hands over.
-constexpr qsizetype kTailleLongueurControle = 4;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t taille) {
   QByteArray const fichier(reinterpret_cast<char const*>(octets), static_cast<qsizetype>(taille));
@@ -25,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* octets, std::size_t ta
   LecteurFichierMiseAJour::eIssue const issue = LecteurFichierMiseAJour::LisFichier(tampon, blocs);
   // What the reader hands over always comes from the file itself, with its 4-byte length.
   if (issue == LecteurFichierMiseAJour::kLu &&
-      (blocs.corpsControle.size() + blocs.donnees.size() + kTailleLongueurControle > fichier.size() ||
+      (blocs.corpsControle.size() + blocs.donnees.size() + FormatMiseAJour::kTailleLongueurControle > fichier.size() ||
        !fichier.contains(blocs.corpsControle + blocs.donnees))) {
     std::abort();
   }

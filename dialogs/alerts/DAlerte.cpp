@@ -1,3 +1,5 @@
+// DAlerte: the entry points, each building its alert description and handing it to the one
+// road that every alert takes.
 #include "DAlerte.h"
 
 #include "StockageReponse.h"

@@ -1,3 +1,5 @@
+// DAlerteEphemere: the transient alert's window, its one instance at a time, its timers and
+// its fade.
 #include "DAlerteEphemere.h"
 
 #include <QPainterPath>

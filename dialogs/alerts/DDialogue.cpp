@@ -1,3 +1,5 @@
+// DDialogue: the one road of every alert, from the silent and windowless cases to the message
+// box run on the GUI thread, and the receiver of an answer.
 #include "DDialogue.h"
 
 #include <QApplication>

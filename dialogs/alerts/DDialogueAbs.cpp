@@ -1,3 +1,5 @@
+// DDialogueAbs: one message-box alert run, its buttons and mode, its answer stored, handed to
+// the receiver and logged.
 #include "DDialogueAbs.h"
 
 #include <QTranslator>

@@ -1,3 +1,5 @@
+// DDialogueProgressionInfinie: the busy dialog's window, placed on its parent or on the
+// screen, closed by its signal.
 #include "DDialogueProgressionInfinie.h"
 
 #include <QVBoxLayout>

@@ -1,3 +1,5 @@
+// DMessageBox: the message box built from an alert description, plain-text labels without
+// links, and its variant with the check box.
 #include "DMessageBox.h"
 
 #include <QLabel>

@@ -1,3 +1,4 @@
+// RoutinesGeneralesGuiLinux: the GUI-thread test.
 #include "RoutinesGeneralesGuiLinux.h"
 
 #include <sys/syscall.h>

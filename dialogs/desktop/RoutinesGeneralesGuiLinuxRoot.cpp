@@ -252,6 +252,8 @@ eDemandeurRoot DonneDemandeurRoot(QString& chemin) {
 int ExecuteCommandeEnRoot(QString const& programme, QStringList const& arguments) {
   QString chemin;
   eDemandeurRoot const genre = DonneDemandeurRoot(chemin);
+  // Before the path is tested: without a front-end the user is told to start the program as
+  // root, and must then give the password again rather than ride on cached credentials.
   OublieLesDroits(genre, chemin);
   if (chemin.isEmpty()) {
     return 0;
@@ -262,6 +264,7 @@ int ExecuteCommandeEnRoot(QString const& programme, QStringList const& arguments
 int ReexecuteCommandeEnRoot(QString const& programme, QStringList const& arguments) {
   QString chemin;
   eDemandeurRoot const genre = DonneDemandeurRoot(chemin);
+  // Before the path is tested, as for a new process.
   OublieLesDroits(genre, chemin);
   if (chemin.isEmpty()) {
     return 0;
@@ -272,6 +275,8 @@ int ReexecuteCommandeEnRoot(QString const& programme, QStringList const& argumen
 int ExecuteCommandeEnRoot(char const* ligneCommande) {
   QString chemin;
   eDemandeurRoot const genre = DonneDemandeurRoot(chemin);
+  // Unlike the two forms above, nothing runs without a front-end, not even the drop: this
+  // form answers 0 only when nothing at all was started.
   if (chemin.isEmpty()) {
     return 0;
   }

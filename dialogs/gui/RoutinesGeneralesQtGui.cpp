@@ -1,3 +1,4 @@
+// RoutinesGeneralesQtGui: the widget half of the general Qt routines.
 #include "RoutinesGeneralesQtGui.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// RoutinesGeneralesQtTexteRiche: the short text with light mark-up laid out on two lines at
+// most and drawn with its source.
 #include "RoutinesGeneralesQtTexteRiche.h"
 
 #include <QColor>

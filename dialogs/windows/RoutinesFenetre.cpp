@@ -1,3 +1,5 @@
+// RoutinesFenetre: centring, raising and activating windows, and the window queries that this
+// platform answers neutrally.
 #include "RoutinesFenetre.h"
 
 #include <QApplication>

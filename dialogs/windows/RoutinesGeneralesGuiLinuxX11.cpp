@@ -1,3 +1,5 @@
+// RoutinesGeneralesGuiLinuxX11: the X11 window helpers, each on a display connection of its
+// own and under an error handler.
 #include "RoutinesGeneralesGuiLinuxX11.h"
 
 #include <QGuiApplication>

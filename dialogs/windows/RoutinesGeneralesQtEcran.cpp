@@ -1,3 +1,5 @@
+// RoutinesGeneralesQtEcran: rectangles and windows kept inside their screen's available
+// area.
 #include "RoutinesGeneralesQtEcran.h"
 
 #include <QCursor>

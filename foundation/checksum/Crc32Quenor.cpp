@@ -1,3 +1,4 @@
+// Crc32Quenor: the CRC-32 by slicing tables, over a buffer and over a whole file.
 #include "Crc32Quenor.h"
 
 #include "Crc32QuenorInterne.h"

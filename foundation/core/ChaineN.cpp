@@ -1,3 +1,5 @@
+// ChaineN: the shared block with its copy on write, construction, editing, comparison with
+// options, search and hashing.
 #include "ChaineN.h"
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// ChaineN: number texts, formatting, the lent byte forms, streams, percent escaping, number
+// parsing and the transforms by the character table.
 #include <QString>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Codages: the four single-byte codings' tables and their reverse lookup.
 #include "Codages.h"
 
 // Apple Roman (Mac OS Roman), current form.

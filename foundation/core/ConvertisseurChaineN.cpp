@@ -1,3 +1,5 @@
+// ConvertisseurChaineN: the converters of each coding and the process-wide objects that
+// serve them.
 #include "ConvertisseurChaineN.h"
 
 #include <atomic>

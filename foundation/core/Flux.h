@@ -20,7 +20,7 @@ class FluxEntree : public virtual Flux {
   // Up to n bytes; the number read.
   virtual unsigned long Donne(unsigned long n, unsigned char* octets) = 0;
   // The next n bytes read in place, or null when the stream gives no direct access.
-  virtual unsigned char const* PtrEtAvance(unsigned long) { return nullptr; }
+  virtual unsigned char const* PtrEtAvance([[maybe_unused]] unsigned long n) { return nullptr; }
   virtual void PositionneAuDebut() = 0;
   virtual void Positionne(unsigned long position) = 0;
   virtual void PositionneALaFin() = 0;

@@ -1,3 +1,4 @@
+// ULXExceptions: each exception's message and explanation, and the throwing helpers.
 #include "ULXExceptions.h"
 
 namespace ulx::exceptions {

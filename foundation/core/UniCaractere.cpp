@@ -1,3 +1,5 @@
+// UniCaractere: the routines that read the character table's ligature, variant and
+// separator lists.
 #include "UniCaractere.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// UniChaine: construction, decoding and encoding, the lent buffer and the combining-mark
+// cache.
 #include "UniChaine.h"
 
 #include <QtEndian>

@@ -1,3 +1,5 @@
+// UniChaine: editing in place, substrings, searches and comparisons, with or without
+// options.
 #include <algorithm>
 #include <string_view>
 

@@ -1,3 +1,4 @@
+// UniChemin: the path operations on the text, and the three path constants.
 #include "UniChemin.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// Profilage: the profiling marks, empty in this build.
 #include "Profilage.h"
 
 #include <cstdint>

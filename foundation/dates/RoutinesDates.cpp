@@ -1,3 +1,5 @@
+// RoutinesDates: day numbers, leap years, date comparison and differences, and the French
+// texts of dates.
 #include "RoutinesDates.h"
 
 #include <QDate>

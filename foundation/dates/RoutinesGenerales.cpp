@@ -1,3 +1,4 @@
+// RoutinesGenerales: the foundation's small helpers.
 #include "RoutinesGenerales.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// BoiteNoire: the black box made on first use, and its initialisations that do nothing here.
 #include "BoiteNoire.h"
 
 namespace {

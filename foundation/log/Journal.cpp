@@ -1,14 +1,11 @@
+// Journal: the log's file, its lines and flags, its filters read from a file, and the entry
+// put in front in the same file.
 #include "Journal.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
 
 namespace {
 
@@ -16,46 +13,9 @@ constexpr char kFinDeLigne[] = "\r\n";
 constexpr char kTabulation[] = "\t";
 constexpr int kLignesPageDeBlanc = 20;
 
-// The earlier content is read in steps of this many bytes.
-constexpr qsizetype kTailleLecture = 65536;
-
 QByteArray EnUtf8(UniChaine const& texte) {
   // Up to the first zero byte, as the text's C form ends there.
   return QByteArray(texte.PreteCString(UniChaine::kCodageUTF8));
-}
-
-// The whole file, read from its start whatever the descriptor's offset.
-bool LisDepuisLeDebut(int descripteur, QByteArray& contenu) {
-  contenu.clear();
-  for (;;) {
-    qsizetype const deja = contenu.size();
-    contenu.resize(deja + kTailleLecture);
-    ssize_t const lus = ::pread(descripteur, contenu.data() + deja, kTailleLecture, deja);
-    if (lus < 0 && errno == EINTR) {
-      contenu.resize(deja);
-      continue;
-    }
-    contenu.resize(deja + std::max<ssize_t>(lus, 0));
-    if (lus <= 0) {
-      return lus == 0;
-    }
-  }
-}
-
-// Every byte, from the file's start; false at the first write that fails.
-bool EcrisDepuisLeDebut(int descripteur, QByteArray const& contenu) {
-  qsizetype ecrits = 0;
-  while (ecrits < contenu.size()) {
-    ssize_t const n = ::pwrite(descripteur, contenu.constData() + ecrits, contenu.size() - ecrits, ecrits);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      return false;
-    }
-    ecrits += n;
-  }
-  return true;
 }
 
 }  // namespace
@@ -178,25 +138,26 @@ bool Journal::AjouteEntreeAuDebut(UniChaine const& texte) {
     return false;
   }
   // Rewritten in place, so that the log stays the same file: its owner, mode and links, and
-  // what other handles append to it. The log's own descriptor appends wherever it writes, so
-  // the text goes through a second one, opened on the same file.
-  int const descripteur = fichier->handle();
-  QByteArray ancien;
-  if (!LisDepuisLeDebut(descripteur, ancien)) {
+  // what other handles append to it. The log's own handle appends wherever it writes, so the
+  // text goes through a second one on the same file, unbuffered so that each write is done or
+  // failed at once.
+  QFile memeFichier(QStringLiteral("/proc/self/fd/%1").arg(fichier->handle()));
+  if (!memeFichier.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
     return false;
   }
-  QByteArray const chemin = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(descripteur);
-  int const ecriture = ::open(chemin.constData(), O_WRONLY | O_CLOEXEC);
-  if (ecriture < 0) {
+  QByteArray const ancien = memeFichier.readAll();
+  if (memeFichier.error() != QFileDevice::NoError) {
     return false;
   }
   // The file only grows: the earlier content moves up by the text's length. A write cut
   // short puts the earlier content back as it was.
-  bool const ecrit = EcrisDepuisLeDebut(ecriture, EnUtf8(texte) + ancien);
-  if (!ecrit && EcrisDepuisLeDebut(ecriture, ancien)) {
-    static_cast<void>(::ftruncate(ecriture, ancien.size()));
+  auto const ecrisDepuisLeDebut = [&memeFichier](QByteArray const& contenu) {
+    return memeFichier.seek(0) && memeFichier.write(contenu) == contenu.size();
+  };
+  bool const ecrit = ecrisDepuisLeDebut(EnUtf8(texte) + ancien);
+  if (!ecrit && ecrisDepuisLeDebut(ancien)) {
+    memeFichier.resize(ancien.size());
   }
-  ::close(ecriture);
   return ecrit;
 }
 

@@ -26,7 +26,7 @@ class Journal : public JournalAbs {
   bool AjouteEntree(UniChaine const& texte, bool horodater, bool finDeLigne) override;
   bool AjouteEntreeEtFiltre(bool filtrer, UniChaine const& texte, bool horodater, bool finDeLigne) override;
   bool AjouteEntreeAuDebut(UniChaine const& texte) override;
-  UniChaine AjouteBuffer(UniChaine const& texte, UniChaine const& separateur, bool, bool) override;
+  UniChaine AjouteBuffer(UniChaine const& texte, UniChaine const& separateur, bool horodater, bool finDeLigne) override;
   void EcrisDateEtHeure() override;
   bool VideJournal() override;
 

@@ -1,3 +1,5 @@
+// JournalAbs: the filters, and the making of a log on a file, plain or switched by a
+// preference.
 #include "JournalAbs.h"
 
 #include "Journal.h"

@@ -28,7 +28,8 @@ class JournalAbs {
   virtual bool AjouteEntreeAuDebut(UniChaine const& texte) = 0;
   // One timestamped line per piece of the text cut at the separator's first unit; the two
   // flags are not read and the result is always empty.
-  virtual UniChaine AjouteBuffer(UniChaine const& texte, UniChaine const& separateur, bool, bool) = 0;
+  virtual UniChaine AjouteBuffer(UniChaine const& texte, UniChaine const& separateur, bool horodater,
+                                 bool finDeLigne) = 0;
   virtual void EcrisDateEtHeure() = 0;
   // Cuts the file to 0 bytes.
   virtual bool VideJournal() = 0;

@@ -1,3 +1,4 @@
+// JournalActivationRegistres: the preference read again at every write.
 #include "JournalActivationRegistres.h"
 
 JournalActivationRegistres::JournalActivationRegistres(UniChaine const& fichier, UniChaine const& cheminPrefs,

@@ -1,3 +1,5 @@
+// PrefsGeneralesQt: keys to settings paths, and the values read and written in each mode
+// and access level.
 #include "PrefsGeneralesQt.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// Fichier: the file stream's opening, codings and byte-order marks, lines and contents, and
+// the static tests on paths.
 #include "Fichier.h"
 
 #include <QFileInfo>

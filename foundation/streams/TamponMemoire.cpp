@@ -1,3 +1,4 @@
+// TamponMemoire: the buffer's growth, positions, reads and writes.
 #include "TamponMemoire.h"
 
 #include <algorithm>

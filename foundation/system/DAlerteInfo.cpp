@@ -1,3 +1,4 @@
+// DAlerteInfo: the alert description's texts and title, its error forms, and the delegate.
 #include "DAlerteInfo.h"
 
 #include "RoutinesGeneralesQt.h"

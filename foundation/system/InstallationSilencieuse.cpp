@@ -1,3 +1,4 @@
+// InstallationSilencieuse: the switch, never silent in this program.
 #include "InstallationSilencieuse.h"
 
 InstallationSilencieuse* InstallationSilencieuse::monInstance = nullptr;

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "RoutinesDescripteur.h"
+
 namespace {
 
 // What every opening below a folder refuses to follow.
@@ -31,7 +33,7 @@ int Openat2(int dossier, char const* chemin, quint64 drapeaux, quint64 mode) {
 namespace RoutinesDescripteur {
 
 bool EstOuvertureSousDossierDisponible() {
-  Descripteur const racine(::open(kRacine, O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Descripteur const racine = OuvreDans(AT_FDCWD, kRacine, O_PATH | O_DIRECTORY);
   return Descripteur(Openat2(racine.Donne(), kIci, O_PATH | O_DIRECTORY | O_CLOEXEC, 0)).EstOuvert();
 }
 

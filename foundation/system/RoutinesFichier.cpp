@@ -1,17 +1,22 @@
+// RoutinesFichier: the file routines on Qt's file classes; a copy replaces its destination
+// whole.
 #include "RoutinesFichier.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cstdio>
+#include <sys/stat.h>
 
 #include "DAlerteInfo.h"
+#include "RemplacementFichier.h"
 #include "RoutinesRepertoire.h"
 
 namespace {
+
+// The permissions that a copy takes from its source, as QFile's permissions give them.
+constexpr mode_t kBitsPermissions = 0777;
 
 // The right for others, or the owner's right when the owner is the user named by LOGNAME.
 bool EstPermis(QFileInfo const& info, QFileDevice::Permission autres, QFileDevice::Permission proprietaire) {
@@ -23,15 +28,15 @@ bool EstPermis(QFileInfo const& info, QFileDevice::Permission autres, QFileDevic
          proprietaireFichier == QString::fromLatin1(qgetenv("LOGNAME"));
 }
 
-bool EcrisCopie(QFile& source, QFile& copie) {
+bool EcrisCopie(QFile& source, RemplacementFichier& copie) {
   constexpr qint64 kTailleMorceau = 1 << 16;
   while (!source.atEnd()) {
     QByteArray const morceau = source.read(kTailleMorceau);
-    if (morceau.isEmpty() || copie.write(morceau) != morceau.size()) {
+    if (morceau.isEmpty() || !copie.Ecris(morceau)) {
       return false;
     }
   }
-  return copie.flush();
+  return true;
 }
 
 }  // namespace
@@ -93,19 +98,15 @@ bool RoutinesFichier::CopieFichier(UniChemin const& source, UniChemin const& des
   if (!entree.open(QIODevice::ReadOnly)) {
     return false;
   }
-  // The copy is written beside the destination, then renamed over it in one step, so the
-  // old destination stays whole until the new one is; a link there is replaced, not followed.
-  // Its name is short, so that it fits wherever the destination's own name does.
-  QTemporaryFile copie(infoDestination.absolutePath() + QStringLiteral("/.copie.XXXXXX"));
-  if (!copie.open() || !EcrisCopie(entree, copie) || !copie.setPermissions(entree.permissions())) {
+  // The copy replaces the destination whole, so the old destination stays whole until the
+  // new one is; a link there is replaced, not followed. It takes the source's permissions.
+  struct stat etat;
+  if (::fstat(entree.handle(), &etat) != 0) {
     return false;
   }
-  if (std::rename(QFile::encodeName(copie.fileName()).constData(),
-                  QFile::encodeName(infoDestination.absoluteFilePath()).constData()) != 0) {
-    return false;
-  }
-  copie.setAutoRemove(false);
-  return true;
+  RemplacementFichier copie(infoDestination.absoluteFilePath(), RemplacementFichier::eLien::kRemplace);
+  copie.MetsMode(etat.st_mode & kBitsPermissions);
+  return copie.EstPret() && EcrisCopie(entree, copie) && copie.Garde();
 }
 
 std::list<UniChaine> RoutinesFichier::DonneContenuDossier(UniChaine const& dossier, UniChaine const& filtres,

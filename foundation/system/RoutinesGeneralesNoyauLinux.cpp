@@ -1,3 +1,5 @@
+// RoutinesGeneralesNoyauLinux: processes and commands (names, numbers, children, output,
+// search path, the stack).
 #include "RoutinesGeneralesNoyauLinux.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// RoutinesGeneralesNoyauLinux: what the machine is (release files, browser and PDF viewer,
+// ping, file size, write permission, I/O priority).
 #include "RoutinesGeneralesNoyauLinux.h"
 
 #include <QDir>
@@ -10,8 +12,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-
-#include "RoutinesGeneralesQt.h"
 
 namespace {
 
@@ -83,15 +83,22 @@ QString PremierFichierRelease(QString const& racine) {
   return QString();
 }
 
-// The first kTailleDebutFichier bytes of the file as a zero-terminated text; false when it does not open.
-bool LisDebutFichier(QString const& chemin, QByteArray& texte) {
+// The file's bytes up to the first zero byte, at most taille of them (all for kToutLeFichier);
+// false when it does not open.
+constexpr qint64 kToutLeFichier = -1;
+bool LisFichierTexte(QString const& chemin, QByteArray& texte, qint64 taille = kToutLeFichier) {
   QFile fichier(chemin);
   if (!fichier.open(QIODevice::ReadOnly)) {
     return false;
   }
-  texte = fichier.read(kTailleDebutFichier);
+  texte = taille == kToutLeFichier ? fichier.readAll() : fichier.read(taille);
   texte.truncate(qstrnlen(texte.constData(), static_cast<std::size_t>(texte.size())));
   return true;
+}
+
+// The first kTailleDebutFichier bytes of the file, as LisFichierTexte reads them.
+bool LisDebutFichier(QString const& chemin, QByteArray& texte) {
+  return LisFichierTexte(chemin, texte, kTailleDebutFichier);
 }
 
 // The number that atoi reads at the position; 0 beyond the text.
@@ -179,8 +186,10 @@ QString RoutinesGeneralesNoyauLinux::DonneContenuFichierEtcRelease() {
 }
 
 QString RoutinesGeneralesNoyauLinux::DonneContenuFichierEtcRelease(QString const& racine) {
+  // Read here rather than through the general Qt routines, which themselves rest on these.
   QString const chemin = PremierFichierRelease(racine);
-  return chemin.isEmpty() ? QString() : RoutinesGeneralesQt::ContenuFichier(chemin);
+  QByteArray texte;
+  return !chemin.isEmpty() && LisFichierTexte(chemin, texte) ? QString::fromLatin1(texte) : QString();
 }
 
 QStringList RoutinesGeneralesNoyauLinux::DonneContenuFichierEtcReleaseEnListe() {

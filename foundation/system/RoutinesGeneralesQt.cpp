@@ -1,3 +1,4 @@
+// RoutinesGeneralesQt: the window-free routines on top of Qt.
 #include "RoutinesGeneralesQt.h"
 
 #include <QDate>

@@ -1,3 +1,5 @@
+// RoutinesRepertoire: folder paths and folders, the standard folders, listings, sizes, and
+// the recursive copy and removal.
 #include "RoutinesRepertoire.h"
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// RoutinesTemps: the wall clock since the first call and the processor times, read from the
+// system.
 #include "RoutinesTemps.h"
 
 #include <sys/time.h>

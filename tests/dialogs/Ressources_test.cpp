@@ -1,3 +1,4 @@
+// Tests of the embedded resources: the two icons and Qt's French translation.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

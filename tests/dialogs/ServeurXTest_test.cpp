@@ -1,3 +1,5 @@
+// Tests of the X server harness: a private server with its window manager, xdotool and
+// screenshots.
 #include <gtest/gtest.h>
 
 #include <QImage>

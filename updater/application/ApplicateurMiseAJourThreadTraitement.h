@@ -10,6 +10,7 @@
 
 #include "ControleurMiseAJour.h"
 #include "Descripteur.h"
+#include "ResultatMiseAJour.h"
 #include "UniChaine.h"
 
 class QTimer;
@@ -18,9 +19,6 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   Q_OBJECT
 
  public:
-  // The result codes: applied, cancelled, a script failed, failure with its message.
-  enum eResultat { kReussi = 0, kAnnulee = 2, kScriptEchoue = 6, kEchec = 7 };
-
   // Created by the progress window, its parent, on the GUI thread; the controller is not owned.
   ApplicateurMiseAJourThreadTraitement(ControleurMiseAJour* controleur, QObject* parent);
 
@@ -38,7 +36,8 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
 
   // The thread's body: starts the work from its own event loop, whose end gives the result.
   void run() override;
-  // Read once the thread has finished.
+  // Read once the thread has finished: kResultatReussi, kResultatAnnule,
+  // kResultatScriptEchoue or kResultatEchec.
   int DonneCodeResultat() const;
   // The failure text that goes with code 7; empty otherwise.
   UniChaine DonneMessage() const;
@@ -96,7 +95,7 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
 
   QTimer* minuterie = nullptr;
   UniChaine message;
-  int codeResultat = kReussi;
+  int codeResultat = kResultatReussi;
   // The power of two by which the totals are divided.
   int decalageTotal = 0;
   // The path of the current action's file or folder, as the messages name it.

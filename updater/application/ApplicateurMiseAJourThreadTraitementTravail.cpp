@@ -106,7 +106,7 @@ void ApplicateurMiseAJourThreadTraitement::PriseCommenceTraitement() {
   minuterie->deleteLater();
   minuterie = nullptr;
   int const code = Travaille();
-  if (code != kReussi) {
+  if (code != kResultatReussi) {
     // Before the result is shown: the window stays until the copy is gone.
     TraitementsCommun::Instance()->EnleveCopieDeTravail();
   }
@@ -114,20 +114,19 @@ void ApplicateurMiseAJourThreadTraitement::PriseCommenceTraitement() {
 }
 
 int ApplicateurMiseAJourThreadTraitement::Travaille() {
-  static_assert(TraitementsCommun::kEchecDossier == kEchec, "a failed folder step is handed on as it is");
   TraitementsCommun* const dossiers = TraitementsCommun::Instance();
   int const copie = dossiers->PrepareCopiePourTravail(message);
-  if (copie != 0) {
+  if (copie != kResultatReussi) {
     return copie;
   }
   if (annulation) {
-    return kAnnulee;
+    return kResultatAnnule;
   }
   if (!controleur->ExecuteScriptPre()) {
-    return kScriptEchoue;
+    return kResultatScriptEchoue;
   }
   if (annulation) {
-    return kAnnulee;
+    return kResultatAnnule;
   }
 
   // The total is counted in 64 bits and shown scaled down to fit the progress bar's int.
@@ -148,18 +147,18 @@ int ApplicateurMiseAJourThreadTraitement::Travaille() {
       emit SignalDebuteTraitementFichier(QString(action.nom), action.tailleFinale);
     }
     if (!ExecuteAction(action, dossiers->DonneCopieDeTravail(), dossiers->repertoireTemporaire)) {
-      return kEchec;
+      return kResultatEchec;
     }
     totalCourant += action.tailleFinale;
     if (annulation) {
-      return kAnnulee;
+      return kResultatAnnule;
     }
   }
 
   if (!controleur->ExecuteScriptPost()) {
-    return kScriptEchoue;
+    return kResultatScriptEchoue;
   }
-  return dossiers->TermineCorrectement(message) == 0 ? kReussi : kEchec;
+  return dossiers->TermineCorrectement(message);
 }
 
 void ApplicateurMiseAJourThreadTraitement::MetsMessage(char const* texte, QString const& chemin) {
@@ -263,7 +262,11 @@ Descripteur ApplicateurMiseAJourThreadTraitement::EcrisPatch(Action const& actio
       qint64(action.positionPatch) + action.taillePatch > donnees.size()) {
     return Descripteur();
   }
-  // Without a name: nobody else can reach it, and nothing of it outlives the process.
+  // The patch is already in memory, yet it goes through a file: the engine reads a patch
+  // through handles of its own on a file, one for each of its three blocks, the one way that
+  // both its entries share and that its tests, its fuzz target and the comparison of the two
+  // builds exercise. Without a name, nobody else can reach that file, and nothing of it
+  // outlives the process.
   Descripteur patch = RoutinesDescripteur::CreeFichierAnonyme();
   if (!patch.EstOuvert() || !RoutinesDescripteur::EcrisToutA(patch.Donne(), donnees.constData() + action.positionPatch,
                                                              action.taillePatch, 0)) {

@@ -30,12 +30,13 @@ UniChaine DonneDossierAffichageDictionnaires();
 QList<UniChaine> DonneDossiersExtensions();
 
 // The product's own windows are not reached from here: these do nothing or answer false.
-void OuvreAProposCalvoria(QString);
-void OuvrePreferences(QString);
-void OuvreDictionnairePersonnel(QString);
-void AfficheCacheFenetresCalvoria(bool, QString);
-void NouveauDocumentInterne(QString);
-bool DonneDialogModalOuvert(QString);
+// Each argument is the product's own, and none is read.
+void OuvreAProposCalvoria(QString argument);
+void OuvrePreferences(QString argument);
+void OuvreDictionnairePersonnel(QString argument);
+void AfficheCacheFenetresCalvoria(bool afficher, QString argument);
+void NouveauDocumentInterne(QString argument);
+bool DonneDialogModalOuvert(QString argument);
 bool CalvoriaEnUtilisation();
 bool QuitterCalvoria();
 

@@ -106,39 +106,41 @@ bool TraitementsCommun::PostTraitements(bool) {
 
 void TraitementsCommun::VerifieRepertoireCalvoriaNomLong() {}
 
-UniChaine TraitementsCommun::DonneTexteEchec(int code, UniChaine const& complement) {
+UniChaine TraitementsCommun::DonneTexteEchec(eEchecDossier code, UniChaine const& complement) {
   UniChaine const nombre = UniChaine::DepuisNombre(code);
   QString const aSupprimer = QStringLiteral("\n\nSupprimez le dossier suivant :\n\n") + QString(complement);
   switch (code) {
-    case 10:
-    case 20:
+    case kEchecRestesTemporaire:
+    case kEchecRestesCopieDeSecurite:
       return UniChaine(QStringLiteral("La préparation du dossier a échoué (code d'erreur %1).\n"
                                       "La mise à jour ne pourra pas être appliquée.")
                            .arg(QString(nombre)) +
                        aSupprimer);
-    case 30:
-    case 40:
+    case kEchecCopieAbsente:
+    case kEchecTailleCopie:
       return UniChaine(QCoreApplication::translate("QObject",
                                                    "La préparation du dossier a échoué (code d'erreur %1).\n"
                                                    "La mise à jour ne pourra pas être appliquée.")
                            .arg(QString(nombre)));
-    case 50:
+    case kEchecCopie:
       return UniChaine(QCoreApplication::translate("QObject",
                                                    "La préparation du dossier a échoué (code d'erreur 50).\n"
                                                    "La mise à jour ne pourra pas être appliquée.\n\n"
                                                    "Détails à propos de l'erreur :\n") +
                        QString(complement));
-    case 70:
+    case kEchecEffacementAncien:
       // The update is in place: only the previous version is left to remove.
       return UniChaine(QStringLiteral("La mise à jour a été appliquée, mais l'ancienne version n'a pas pu être "
                                       "supprimée (code d'erreur 70).") +
                        aSupprimer);
-    default:
+    case kEchecRenommageCopie:
+    case kEchecRenommageProduit:
       return UniChaine(QCoreApplication::translate("QObject",
                                                    "La finition du dossier a échoué (code d'erreur %1).\n"
                                                    "La mise à jour ne pourra pas être appliquée.")
                            .arg(QString(nombre)));
   }
+  return UniChaine();
 }
 
 bool TraitementsCommun::EstProduitAJour() const {
@@ -261,40 +263,40 @@ int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
   copie = Descripteur();
   produit = OuvreProduit();
   if (!produit.EstOuvert()) {
-    message = DonneTexteEchec(50, DonneRaison(repertoireCalvoria, errno));
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecCopie, DonneRaison(repertoireCalvoria, errno));
+    return kResultatEchec;
   }
   qint64 const taille = DonneTailleArborescence(produit.Donne());
   // The working copy is the folder made here and nothing else: into a folder or a link that
   // stood at its name, the copy would land outside it.
   if (::mkdirat(dossierParent.Donne(), kNomTemporaire, kModeCopie) != 0) {
-    message = DonneTexteEchec(50, DonneRaison(repertoireTemporaire, errno));
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecCopie, DonneRaison(repertoireTemporaire, errno));
+    return kResultatEchec;
   }
   Descripteur fait = OuvreDans(dossierParent.Donne(), kNomTemporaire, kOuvertureDossier);
   struct stat etat;
   if (!fait.EstOuvert() || ::fstat(fait.Donne(), &etat) != 0 || etat.st_uid != ::geteuid() ||
       (etat.st_mode & kBitsMode) != kModeCopie || !EstDossierVide(fait.Donne())) {
-    message = DonneTexteEchec(50, DonneRaison(repertoireTemporaire, fait.EstOuvert() ? EEXIST : errno));
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecCopie, DonneRaison(repertoireTemporaire, fait.EstOuvert() ? EEXIST : errno));
+    return kResultatEchec;
   }
   copie = std::move(fait);
   copieFaite = true;
   RoutinesDescripteur::ResultatCopie const resultat =
       RoutinesDescripteur::CopieArborescence(produit.Donne(), copie.Donne());
   if (!resultat.EstReussie()) {
-    message = DonneTexteEchec(50, UniChaine(resultat.DonneDetails()));
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecCopie, UniChaine(resultat.DonneDetails()));
+    return kResultatEchec;
   }
   if (DonneIdentiteDans(kNomTemporaire) != DonneIdentite(copie.Donne())) {
-    message = DonneTexteEchec(30);
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecCopieAbsente);
+    return kResultatEchec;
   }
   if (resultat.taille != taille) {
-    message = DonneTexteEchec(40);
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecTailleCopie);
+    return kResultatEchec;
   }
-  return 0;
+  return kResultatReussi;
 }
 
 void TraitementsCommun::EnleveCopieDeTravail() {
@@ -335,8 +337,8 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
   if (!copie.EstOuvert() || !produit.EstOuvert() || DonneIdentiteDans(kNomTemporaire) != DonneIdentite(copie.Donne()) ||
       DonneIdentiteDans(nomProduit.constData()) != DonneIdentite(produit.Donne()) ||
       RoutinesDescripteur::CopieAttributsDossier(produit.Donne(), copie.Donne()) != 0 || ::syncfs(copie.Donne()) != 0) {
-    message = DonneTexteEchec(80);
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecRenommageProduit);
+    return kResultatEchec;
   }
   bool nonPrisEnCharge = false;
   if (EchangeAvecProduit(nonPrisEnCharge)) {
@@ -345,18 +347,18 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
     InstalleMenus();
     // The old product now stands at the working copy's name: removed through its descriptor.
     if (!EffaceDossierOuvert(produit.Donne(), kNomTemporaire)) {
-      message = DonneTexteEchec(70, repertoireTemporaire);
-      return kEchecDossier;
+      message = DonneTexteEchec(kEchecEffacementAncien, repertoireTemporaire);
+      return kResultatEchec;
     }
-    return 0;
+    return kResultatReussi;
   }
   if (!nonPrisEnCharge) {
-    message = DonneTexteEchec(80);
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecRenommageProduit);
+    return kResultatEchec;
   }
   if (!EssaieSelonRegle([this] { return RenommeSansRemplacer(nomProduit.constData(), kNomCopieDeSecurite); })) {
-    message = DonneTexteEchec(80);
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecRenommageProduit);
+    return kResultatEchec;
   }
   dossierDeplace = true;
   return TermineCorrectementAide(message);
@@ -373,15 +375,15 @@ int TraitementsCommun::TermineCorrectementAide(UniChaine& message) {
     // The old product takes its name back, by the same rule: a single try could leave the
     // user without a product folder.
     EssaieSelonRegle([this] { return RenommeSansRemplacer(kNomCopieDeSecurite, nomProduit.constData()); });
-    message = DonneTexteEchec(60);
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecRenommageCopie);
+    return kResultatEchec;
   }
   dossierDeplace = true;
   produitAJour = true;
   InstalleMenus();
   if (!EffaceSelonRegle(kNomCopieDeSecurite)) {
-    message = DonneTexteEchec(70, repertoireCopieDeSecurite);
-    return kEchecDossier;
+    message = DonneTexteEchec(kEchecEffacementAncien, repertoireCopieDeSecurite);
+    return kResultatEchec;
   }
-  return 0;
+  return kResultatReussi;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "Descripteur.h"
+#include "ResultatMiseAJour.h"
 #include "UniChaine.h"
 
 class ControleurMiseAJour;
@@ -21,9 +22,17 @@ class TraitementsCommun {
   // The retry rule of the folder steps: so many tries, a pause after each failed one but the last.
   static constexpr int kNombreEssais = 6;
   static constexpr int kPauseEntreEssais = 1000;
-  // What a folder step answers when it fails: the worker's own failure result, which the
-  // worker hands on as it is.
-  static constexpr int kEchecDossier = 7;
+  // The folder failures, each with its numbered text (DonneTexteEchec).
+  enum eEchecDossier : int {
+    kEchecRestesTemporaire = 10,       // a leftover working copy resists its removal
+    kEchecRestesCopieDeSecurite = 20,  // a leftover backup resists its removal
+    kEchecCopieAbsente = 30,           // the copy ended, but the working copy's name holds another entry
+    kEchecTailleCopie = 40,            // the working copy's total size differs from the product folder's
+    kEchecCopie = 50,                  // the working copy cannot be made or filled
+    kEchecRenommageCopie = 60,         // the working copy cannot take the product folder's name
+    kEchecEffacementAncien = 70,       // the previous version resists its removal; the update is in place
+    kEchecRenommageProduit = 80        // the product folder cannot be exchanged or moved to the backup
+  };
 
   // Creates the Linux object on the first call.
   static TraitementsCommun* Instance();
@@ -35,8 +44,9 @@ class TraitementsCommun {
 
   // GUI thread, before the confirmation: finds the product folder, derives the siblings and
   // removes the leftovers of an earlier update.
-  virtual bool PreTraitements(int, char const*, char const*, long long, ControleurMiseAJour*) = 0;
-  virtual bool PostTraitements(bool) = 0;
+  virtual bool PreTraitements(int indicateur, char const* versionSource, char const* versionDestination,
+                              long long reserveEntete, ControleurMiseAJour* controleur) = 0;
+  virtual bool PostTraitements(bool reussi) = 0;
   // The version of the installed product whose program is given; empty when none answers.
   virtual UniChaine DonneVersionCalvoria(UniChaine const& cheminProgramme) const = 0;
   // Run each time the product folder has been set.
@@ -54,7 +64,8 @@ class TraitementsCommun {
   // when nothing stands at either sibling path. On failure it has shown its alert itself.
   // False too, after its information alert, when the controller's update is applied already:
   // the leftovers are then removed and the menus installed from the product folder.
-  bool PrepareLesRepertoires(char const*, char const*, ControleurMiseAJour* controleur);
+  bool PrepareLesRepertoires(char const* versionSource, char const* versionDestination,
+                             ControleurMiseAJour* controleur);
   // GUI thread: shows the failure text in an error alert.
   static void MessageEchec(UniChaine texte);
   // GUI thread: shows the text in a warning alert, for a failed step that leaves the update
@@ -70,25 +81,26 @@ class TraitementsCommun {
   void CalculeLesRepertoires();
   // Worker thread: makes the working copy (mode 0700, kept only when it is the empty folder
   // just made, then held open until the swap) and copies the product folder into it through
-  // descriptors, as "cp -a" copies. 0, or kEchecDossier with the failure text in message.
+  // descriptors, as "cp -a" copies. kResultatReussi, or kResultatEchec with the failure
+  // text in message.
   int PrepareCopiePourTravail(UniChaine& message);
   // Worker thread: gives the working copy the product folder's owner, mode and times, flushes
   // it to disk and exchanges it with the product folder by name, once both names are checked
   // to hold the folders the run knows; the product folder is never missing meanwhile. Then
-  // the menus, then the old product removed through its descriptor. 0, or kEchecDossier with
-  // the failure text in message.
+  // the menus, then the old product removed through its descriptor. kResultatReussi, or
+  // kResultatEchec with the failure text in message.
   int TermineCorrectement(UniChaine& message);
   // Second half of the two-rename swap: the working copy takes the product folder's name,
-  // then the backup is removed. 0, or kEchecDossier with the failure text in message.
+  // then the backup is removed. kResultatReussi, or kResultatEchec with the failure text in
+  // message.
   int TermineCorrectementAide(UniChaine& message);
   // Worker thread: the working copy's descriptor, below which every path of the update is
   // resolved; -1 outside the work.
   int DonneCopieDeTravail() const;
 
-  // The whole text of the folder failure of this code (10 to 80); the complement follows
-  // text 50 as the details of the copy's failure, and texts 10, 20 and 70 as the folder that
-  // could not be removed.
-  static UniChaine DonneTexteEchec(int code, UniChaine const& complement = UniChaine());
+  // The whole text of the folder failure; the complement follows text 50 as the details of
+  // the copy's failure, and texts 10, 20 and 70 as the folder that could not be removed.
+  static UniChaine DonneTexteEchec(eEchecDossier code, UniChaine const& complement = UniChaine());
 
   // Whether the product folder holds the update: the swap has put it in place, or the
   // preparation found it applied already.

@@ -116,10 +116,12 @@ bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, Controle
   bool const travailExiste = EntreeExiste(kNomTemporaire);
   bool const copieExiste = EntreeExiste(kNomCopieDeSecurite);
   if (DonneVersionCalvoria(cheminExecutable).EstVide()) {
-    // An interrupted swap left both folders: finish it.
+    // Never on Linux, whose object always names a version: the branch of a platform whose
+    // object answers no version after a swap was interrupted, kept so that the folder object
+    // stays whole for it. An interrupted swap left both folders: finish it.
     if (copieExiste && travailExiste) {
       UniChaine message;
-      if (TermineCorrectementAide(message) != 0) {
+      if (TermineCorrectementAide(message) != kResultatReussi) {
         if (produitAJour) {
           MessageAvertissement(message);
         } else {
@@ -148,11 +150,11 @@ bool TraitementsCommun::PrepareLesRepertoires(char const*, char const*, Controle
 
 bool TraitementsCommun::EnleveRestes() {
   if (!EffaceSelonRegle(kNomTemporaire)) {
-    MessageEchec(DonneTexteEchec(10, repertoireTemporaire));
+    MessageEchec(DonneTexteEchec(kEchecRestesTemporaire, repertoireTemporaire));
     return false;
   }
   if (!EffaceSelonRegle(kNomCopieDeSecurite)) {
-    MessageEchec(DonneTexteEchec(20, repertoireCopieDeSecurite));
+    MessageEchec(DonneTexteEchec(kEchecRestesCopieDeSecurite, repertoireCopieDeSecurite));
     return false;
   }
   return true;

@@ -6,8 +6,9 @@
 
 class TraitementsLinux : public TraitementsCommun {
  public:
-  bool PreTraitements(int, char const*, char const*, long long, ControleurMiseAJour*) override;
-  bool PostTraitements(bool) override;
+  bool PreTraitements(int indicateur, char const* versionSource, char const* versionDestination,
+                      long long reserveEntete, ControleurMiseAJour* controleur) override;
+  bool PostTraitements(bool reussi) override;
   // "0": an installed product always answers on Linux.
   UniChaine DonneVersionCalvoria(UniChaine const& cheminProgramme) const override;
 };

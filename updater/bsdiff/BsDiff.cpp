@@ -4,7 +4,9 @@
 #include "BsDiff.h"
 
 #include "BlocsCompresses.h"
+#include "Descripteur.h"
 #include "EchecBsDiff.h"
+#include "FichierEntier.h"
 #include "FormatBsDiff40.h"
 #include "ParcoursBsDiff.h"
 #include "RechercheCorrespondances.h"
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -62,15 +65,11 @@ void EcrisEntete(FILE* fichier, unsigned char const* entete, char const* chemin)
 // Created or truncated like fopen's "w+b", but never through a link that stands at its
 // name: the generator's work folder must not send a patch elsewhere.
 FILE* CreeFichierPatch(char const* chemin) {
-  int const fd = ::open(chemin, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, kModeFichierPatch);
-  if (fd < 0) { return nullptr; }
-  FILE* const fichier = ::fdopen(fd, "w+b");
-  if (!fichier) {
-    int const erreur = errno;
-    ::close(fd);
-    errno = erreur;
-  }
-  return fichier;
+  Descripteur fichier =
+      RoutinesDescripteur::OuvreDans(AT_FDCWD, chemin, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, kModeFichierPatch);
+  FILE* const flux = fichier.EstOuvert() ? ::fdopen(fichier.Donne(), "w+b") : nullptr;
+  if (flux) { fichier.Libere(); }
+  return flux;
 }
 
 // A block compressed into memory, copied to the file and flushed there, as libbz2 flushes a
@@ -82,12 +81,6 @@ void EcrisBloc(FILE* fichier, BlocCompresse const& bloc) {
   }
 }
 
-std::unique_ptr<unsigned char[]> CreeTampon(qint64 taille) {
-  std::unique_ptr<unsigned char[]> tampon(new (std::nothrow) unsigned char[size_t(taille)]);
-  if (!tampon) { errno = ENOMEM; }
-  return tampon;
-}
-
 }  // namespace
 
 void offtout(qint64 x, unsigned char* buf) {
@@ -97,37 +90,6 @@ void offtout(qint64 x, unsigned char* buf) {
 bool qsufsort(qint32* I, unsigned char const* old, qint32 oldsize) {
   I[0] = oldsize;
   return oldsize == 0 || divsufsort(old, I + 1, oldsize) == 0;
-}
-
-bool LisDescripteurEntier(int fd, OctetsFichier& contenu, qint64 tailleMax) {
-  off_t const taille = ::lseek(fd, 0, SEEK_END);
-  if (taille == -1) { return false; }
-  if (taille > tailleMax) {
-    errno = EFBIG;
-    return false;
-  }
-  if (!(contenu.octets = CreeTampon(qint64(taille) + 1))) { return false; }
-  contenu.taille = taille;
-  qint64 const lus = RoutinesDescripteur::LisToutA(fd, contenu.octets.get(), taille, 0);
-  if (lus >= 0 && lus < taille) { errno = EIO; }
-  return lus == taille;
-}
-
-bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
-  Descripteur fichier = RoutinesDescripteur::OuvreDans(AT_FDCWD, chemin, O_RDONLY);
-  if (!fichier.EstOuvert()) { return false; }
-  bool const lu = LisDescripteurEntier(fichier.Donne(), contenu, tailleMax);
-  int const erreur = errno;
-  if (!fichier.Ferme() && lu) { return false; }
-  errno = erreur;
-  return lu;
-}
-
-bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax) {
-  if (std::strcmp(chemin, kCheminFichierVide) != 0) { return LisFichierEntier(chemin, contenu, tailleMax); }
-  contenu.octets.reset(new unsigned char[1]{0});
-  contenu.taille = 0;
-  return true;
 }
 
 qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau, int auxiliaires) {

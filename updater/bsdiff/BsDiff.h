@@ -5,12 +5,8 @@
 #include <QtGlobal>
 
 #include <functional>
-#include <memory>
 
 class QThreadPool;
-
-// The old-file path that stands for an empty old file; it is never opened.
-inline constexpr char kCheminFichierVide[] = "/dev/null";
 
 // Writes the patch argv[3] that turns the old file argv[1] into the new file argv[2]
 // (argv[0] is the program name shown in the usage message; paths in UTF-8). Answers 0 once
@@ -51,19 +47,3 @@ void offtout(qint64 x, unsigned char* buf);
 // beyond I but its own small tables, and no deep recursion on runs or short periods. False
 // when those tables could not be had.
 bool qsufsort(qint32* I, unsigned char const* old, qint32 oldsize);
-
-// A file read whole into one buffer one byte longer than the file.
-struct OctetsFichier {
-  std::unique_ptr<unsigned char[]> octets;
-  qint64 taille = 0;
-};
-
-// Reads the file whole. False with errno set when it cannot be opened, sized, held in
-// memory, read or closed, or when it is longer than tailleMax (EFBIG).
-bool LisFichierEntier(char const* chemin, OctetsFichier& contenu, qint64 tailleMax);
-// The same from an open descriptor, from the file's start whatever the descriptor's position
-// (which ends at the file's end); the descriptor stays open.
-bool LisDescripteurEntier(int fd, OctetsFichier& contenu, qint64 tailleMax);
-
-// The same for an old file, where kCheminFichierVide gives empty contents without any open.
-bool LisContenuAncien(char const* chemin, OctetsFichier& contenu, qint64 tailleMax);

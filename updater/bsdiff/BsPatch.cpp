@@ -7,9 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -21,8 +18,7 @@
 #include <optional>
 #include <utility>
 
-#include "BsDiff.h"
-#include "Descripteur.h"
+#include "FichierEntier.h"
 #include "FormatBsDiff40.h"
 #include "RoutinesDescripteur.h"
 
@@ -33,14 +29,13 @@ constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 // beyond this is refused before anything is allocated for it.
 constexpr qint64 kTailleNouveauMax = std::numeric_limits<qint32>::max();
 
+// libbz2's decompressor as bspatch opens it: silent, in its fast mode (not the small one).
+constexpr int kVerbositeBz2 = 0;
+constexpr int kPetiteMemoireBz2 = 0;
+
 // Above this new size, progress is told at each of kPasProgression steps of the new size.
 constexpr qint64 kTailleProgressionUnique = 10000;
 constexpr qint64 kPasProgression = 50;
-
-// Tries at a free name for the new file beside its target, and the mode it is made with
-// before the process's umask.
-constexpr int kEssaisNomTemporaire = 100;
-constexpr mode_t kModeNouveau = 0666;
 
 // The three failures of each block, in block order: control, difference, extra.
 struct EchecsBloc {
@@ -95,65 +90,6 @@ qint64 DonnePositionDeplacee(qint64 position, qint64 deplacement) {
   qint64 resultat;
   if (!__builtin_add_overflow(position, deplacement, &resultat)) { return resultat; }
   return deplacement < 0 ? std::numeric_limits<qint64>::min() : kMax;
-}
-
-// The owner, group and mode that a new file takes over: those of the regular file it
-// replaces, when there is one.
-std::optional<struct stat> DonneModele(int fd) {
-  struct stat etat;
-  if (fd < 0 || ::fstat(fd, &etat) != 0 || !S_ISREG(etat.st_mode)) { return std::nullopt; }
-  return etat;
-}
-
-std::optional<struct stat> DonneModeleNomme(int dossier, char const* nom) {
-  struct stat etat;
-  if (::fstatat(dossier, nom, &etat, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(etat.st_mode)) { return std::nullopt; }
-  return etat;
-}
-
-// Writes the new contents to a new file beside nom in the folder, then renames it over nom:
-// a link standing there is replaced, never written through, and no reader sees a
-// half-written file. The new file takes the model's owner, group and mode, if any.
-bool EcrisFichierDans(int dossier, char const* nom, unsigned char const* octets, qint64 taille,
-                      std::optional<struct stat> const& modele) {
-  // One component, or the rename would reach another folder (or follow a link there).
-  if (*nom == '\0' || std::strchr(nom, '/') || std::strcmp(nom, ".") == 0 || std::strcmp(nom, "..") == 0) {
-    return false;
-  }
-  // A short name, so that a target whose own name has the full 255 bytes can be written.
-  QByteArray temporaire;
-  Descripteur fichier;
-  for (int essai = 0; !fichier.EstOuvert() && essai < kEssaisNomTemporaire; essai++) {
-    temporaire = ".bspatch-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
-    fichier = RoutinesDescripteur::OuvreDans(dossier, temporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
-                                             kModeNouveau);
-    if (!fichier.EstOuvert() && errno != EEXIST) { return false; }
-  }
-  if (!fichier.EstOuvert()) { return false; }
-  bool ecrit = RoutinesDescripteur::EcrisTout(fichier.Donne(), octets, taille);
-  if (ecrit && modele) {
-    // The owner first: changing it clears the set-user and set-group bits.
-    struct stat nouveau;
-    ecrit = ::fstat(fichier.Donne(), &nouveau) == 0 &&
-            ((nouveau.st_uid == modele->st_uid && nouveau.st_gid == modele->st_gid) ||
-             ::fchown(fichier.Donne(), modele->st_uid, modele->st_gid) == 0) &&
-            ::fchmod(fichier.Donne(), modele->st_mode & 07777) == 0;
-  }
-  ecrit = fichier.Ferme() && ecrit;
-  if (ecrit && ::renameat(dossier, temporaire.constData(), dossier, nom) == 0) { return true; }
-  ::unlinkat(dossier, temporaire.constData(), 0);
-  return false;
-}
-
-// The new file at a path: written in its folder under its last name.
-bool EcrisFichierEntier(char const* chemin, unsigned char const* octets, qint64 taille) {
-  QByteArray const cible(chemin);
-  qsizetype const barre = cible.lastIndexOf('/');
-  QByteArray const dossier = barre < 0 ? QByteArray(".") : cible.left(std::max<qsizetype>(barre, 1));
-  QByteArray const nom = cible.mid(barre + 1);
-  Descripteur const ouvert = RoutinesDescripteur::OuvreDans(AT_FDCWD, dossier.constData(), O_PATH | O_DIRECTORY);
-  return ouvert.EstOuvert() && EcrisFichierDans(ouvert.Donne(), nom.constData(), octets, taille,
-                                                DonneModeleNomme(ouvert.Donne(), nom.constData()));
 }
 
 // A handle on the patch through its descriptor with a position of its own, so that the
@@ -254,7 +190,7 @@ eResultatBsPatch Applique(Extremites const& extremites, std::atomic<bool> const&
       return kEchecsBlocs[b].position;
     }
     int bz2err = BZ_OK;
-    blocs[b].flux = BZ2_bzReadOpen(&bz2err, blocs[b].fichier, 0, 0, nullptr, 0);
+    blocs[b].flux = BZ2_bzReadOpen(&bz2err, blocs[b].fichier, kVerbositeBz2, kPetiteMemoireBz2, nullptr, 0);
     if (!blocs[b].flux) { return kEchecsBlocs[b].decompresseur; }
   }
   BlocPatch& controle = blocs[0];
@@ -340,9 +276,8 @@ eResultatBsPatch AppliqueBsPatchDescripteurs(int ancien, int dossierNouveau, cha
                                                 : LisContenuAncien(kCheminFichierVide, contenu, kMax - 1);
       },
       [&](unsigned char const* octets, qint64 taille) {
-        std::optional<struct stat> const modele =
-            ancien != kDescripteurAncienVide ? DonneModele(ancien) : DonneModeleNomme(dossierNouveau, nomNouveau);
-        return EcrisFichierDans(dossierNouveau, nomNouveau, octets, taille, modele);
+        return EcrisFichierDans(dossierNouveau, nomNouveau, octets, taille,
+                                ancien != kDescripteurAncienVide ? DonneModele(ancien) : std::nullopt);
       },
   };
   return Applique(extremites, annulation, progression);

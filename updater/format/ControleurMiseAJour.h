@@ -69,10 +69,13 @@ class ControleurMiseAJour {
   // when either is not written whole; the path of the first of them, the control file
   // before the data file, then goes to nonEcrit when given.
   bool CreeMiseAJour(UniChaine* nonEcrit = nullptr);
-  // Writes cheminDonnees: the patch file dossierTravail/nom.bsdiff of each action in list
-  // order; an action whose patch file does not open is passed over. False when the file
-  // cannot be written, or when a patch of some length was passed over or read short.
+  // Writes cheminDonnees: the patch file of each action in list order; an action whose patch
+  // file does not open is passed over. False when the file cannot be written, or when a
+  // patch of some length was passed over or read short.
   bool CreeFichierDonnees();
+  // Generating mode: the path of the patch file of the action named nom, nom.bsdiff in the
+  // work folder.
+  QString DonneCheminPatch(UniChaine const& nom) const;
   // Writes cheminControle: the control block, the scripts copied from the files named by
   // scriptPre and scriptPost. False when it is not written.
   bool CreeFichierControle();
@@ -92,6 +95,9 @@ class ControleurMiseAJour {
   // The same parsing of the stored buffers, without the self-contained form: a data
   // length of 0 is an empty data block (an update of deletions and folder creations).
   bool LisBlocs(int longueurControle, int longueurDonnees);
+  // The one way in for blocks read from outside: stores the control body (the control
+  // block without its length) and the data block, then parses them whole as above.
+  bool LisBlocs(QByteArray corpsControle, QByteArray donnees);
   // The control body and the data block of a self-contained update, read from the file
   // open in fichier by its 12-byte trailer; false, the arguments unchanged, when the
   // trailer or the control block's length does not hold.

@@ -3,24 +3,29 @@
 #include "ControleurMiseAJour.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
 
-#include "RoutinesRepertoire.h"
+#include "FormatMiseAJour.h"
+#include "RemplacementFichier.h"
 
 namespace {
 
-// Zero, the complement of F, then F: the end of a self-contained update.
-constexpr int kTailleFin = 12;
-// The 4-byte length of the smallest control block and the trailer.
-constexpr int kTailleAutonomeMinimale = 4 + kTailleFin;
+using FormatMiseAJour::kTailleFin;
+using FormatMiseAJour::kTailleLongueurControle;
+// The length of the smallest control block and the trailer.
+constexpr int kTailleAutonomeMinimale = kTailleLongueurControle + kTailleFin;
 constexpr int kTailleReserveEntete = 6;
-// rwxrwxr-x, in Qt's permission flags.
-constexpr int kPermissionsMiseAJour = 0x775;
+// What a patch file's name adds to its action's.
+QLatin1StringView const kExtensionPatch(".bsdiff");
+// rwxrwxr-x.
+constexpr mode_t kModeMiseAJour = 0775;
 
 template <typename T>
 void AjouteEntier(QByteArray& sortie, T valeur) {
@@ -45,10 +50,17 @@ QByteArray LisOctetsScript(UniChaine const& chemin) {
   return chemin.EstVide() ? QByteArray() : LisFichier(chemin);
 }
 
-// Written beside the path and renamed over it once complete: the file is whole or absent.
-bool EcrisFichier(UniChaine const& chemin, QByteArray const& octets) {
-  QSaveFile sortie(chemin);
-  return sortie.open(QIODevice::WriteOnly) && sortie.write(octets) == octets.size() && sortie.commit();
+// The generator's outputs: a link at the name leads to the file written, which is written
+// beside itself and renamed over once complete and on the disk: it is whole or absent.
+constexpr auto kLienSortie = RemplacementFichier::eLien::kSuivi;
+constexpr auto kSynchronisationSortie = RemplacementFichier::eSynchronisation::kDisque;
+
+bool EcrisFichier(UniChaine const& chemin, QByteArray const& octets, std::optional<mode_t> mode = std::nullopt) {
+  RemplacementFichier sortie(chemin, kLienSortie);
+  if (mode) {
+    sortie.MetsMode(*mode);
+  }
+  return sortie.EstPret() && sortie.Ecris(octets) && sortie.Garde(kSynchronisationSortie);
 }
 
 // Reads a block front to back; a read that would pass its end marks the whole reading
@@ -114,6 +126,12 @@ bool EstNomRelatif(std::string_view nom) {
   }
 }
 
+// Kind 0 records no change; any kind beyond the known ones is a change this program cannot
+// carry out, and an update must not report success without it.
+bool EstTypeConnu(ControleurMiseAJour::Action::eActions type) {
+  return type >= ControleurMiseAJour::Action::kAucune && type <= ControleurMiseAJour::Action::kCreeFichier;
+}
+
 bool EstDansDonnees(ControleurMiseAJour::Action const& action, int longueurDonnees) {
   return action.positionPatch >= 0 && action.taillePatch >= 0 &&
          static_cast<std::int64_t>(action.positionPatch) + action.taillePatch <= longueurDonnees;
@@ -126,26 +144,30 @@ UniChaine DonneTexte(std::string_view octets, UniChaine::eCodage codage) {
 }  // namespace
 
 bool ControleurMiseAJour::CreeFichierDonnees() {
-  QSaveFile sortie(cheminDonnees);
-  if (!sortie.open(QIODevice::WriteOnly)) {
+  RemplacementFichier sortie(cheminDonnees, kLienSortie);
+  if (!sortie.EstPret()) {
     return false;
   }
-  UniChaine dossier = dossierTravail;
-  RoutinesRepertoire::AjouteBackslashFinRepertoire(dossier);
+  qint64 position = 0;
   bool toutesCompletes = true;
   for (Action& action : actions) {
-    QFile patch(dossier + action.nom + QStringLiteral(".bsdiff"));
+    QFile patch(DonneCheminPatch(action.nom));
     if (!patch.open(QIODevice::ReadOnly)) {
       // Folders have no patch file; a patch of some length that is missing leaves a hole.
       toutesCompletes = toutesCompletes && action.taillePatch <= 0;
       continue;
     }
-    action.positionPatch = static_cast<std::int32_t>(sortie.pos());
+    action.positionPatch = static_cast<std::int32_t>(position);
     QByteArray const octets = patch.read(std::max(0, action.taillePatch));
     toutesCompletes = toutesCompletes && octets.size() == std::max(0, action.taillePatch);
-    sortie.write(octets);
+    sortie.Ecris(octets);
+    position += octets.size();
   }
-  return sortie.commit() && toutesCompletes;
+  return sortie.Garde(kSynchronisationSortie) && toutesCompletes;
+}
+
+QString ControleurMiseAJour::DonneCheminPatch(UniChaine const& nom) const {
+  return QDir::cleanPath(QString(dossierTravail) + QLatin1Char('/') + QString(nom) + kExtensionPatch);
 }
 
 bool ControleurMiseAJour::CreeFichierControle() {
@@ -182,8 +204,7 @@ bool ControleurMiseAJour::CreeFichierMiseAJour() {
   AjouteEntier<std::int32_t>(miseAJour, 0);
   AjouteEntier<std::int32_t>(miseAJour, ~longueurFin);
   AjouteEntier<std::int32_t>(miseAJour, longueurFin);
-  return EcrisFichier(cheminMiseAJour, miseAJour) &&
-         QFile::setPermissions(cheminMiseAJour, QFileDevice::Permissions(kPermissionsMiseAJour));
+  return EcrisFichier(cheminMiseAJour, miseAJour, kModeMiseAJour);
 }
 
 bool ControleurMiseAJour::LisAutonome(int& longueurControle, int& longueurDonnees) {
@@ -205,27 +226,28 @@ bool ControleurMiseAJour::LisFormeAutonome(QIODevice& fichier, QByteArray& corps
   if (tailleFichier < kTailleFin || !fichier.seek(tailleFichier - kTailleFin)) {
     return false;
   }
-  QByteArray const fin = fichier.read(kTailleFin);
-  if (fin.size() != kTailleFin) {
+  // Read into arrays of their own size: the compiler then sees every read inside them.
+  std::array<char, kTailleFin> fin{};
+  if (fichier.read(fin.data(), kTailleFin) != kTailleFin) {
     return false;
   }
-  auto const zero = qFromLittleEndian<std::int32_t>(fin.constData());
-  auto const complement = qFromLittleEndian<std::int32_t>(fin.constData() + 4);
-  auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.constData() + 8);
+  auto const zero = qFromLittleEndian<std::int32_t>(fin.data());
+  auto const complement = qFromLittleEndian<std::int32_t>(fin.data() + 4);
+  auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.data() + 8);
   if (zero != 0 || complement != ~longueurFin || longueurFin < kTailleAutonomeMinimale || longueurFin > tailleFichier ||
       !fichier.seek(tailleFichier - longueurFin)) {
     return false;
   }
-  QByteArray const entete = fichier.read(4);
-  if (entete.size() != 4) {
+  std::array<char, kTailleLongueurControle> entete{};
+  if (fichier.read(entete.data(), kTailleLongueurControle) != kTailleLongueurControle) {
     return false;
   }
-  auto const longueurBloc = qFromLittleEndian<std::int32_t>(entete.constData());
-  if (longueurBloc < 4 || static_cast<qint64>(longueurBloc) + kTailleFin > longueurFin) {
+  auto const longueurBloc = qFromLittleEndian<std::int32_t>(entete.data());
+  if (longueurBloc < kTailleLongueurControle || static_cast<qint64>(longueurBloc) + kTailleFin > longueurFin) {
     return false;
   }
-  int const longueurCorps = longueurBloc - 4;
-  int const longueurBlocDonnees = longueurFin - longueurBloc - kTailleFin;
+  int const longueurCorps = longueurBloc - int(kTailleLongueurControle);
+  int const longueurBlocDonnees = longueurFin - longueurBloc - int(kTailleFin);
   QByteArray lu = fichier.read(longueurCorps);
   QByteArray luDonnees = fichier.read(longueurBlocDonnees);
   if (lu.size() != longueurCorps || luDonnees.size() != longueurBlocDonnees) {
@@ -241,6 +263,18 @@ bool ControleurMiseAJour::LisDonnees(int longueurControle, int longueurDonnees) 
   if ((longueurControle == 0 || longueurDonnees == 0) && !LisAutonome(longueurControle, longueurDonnees)) {
     return false;
   }
+  return LisBlocs(longueurControle, longueurDonnees);
+}
+
+bool ControleurMiseAJour::LisBlocs(QByteArray corpsControle, QByteArray donnees) {
+  // A block beyond the 32-bit lengths is refused as a negative length is.
+  auto const longueur = [](QByteArray const& bloc) {
+    return bloc.size() <= FormatMiseAJour::kTailleMax ? static_cast<int>(bloc.size()) : -1;
+  };
+  int const longueurControle = longueur(corpsControle);
+  int const longueurDonnees = longueur(donnees);
+  tamponControle = std::move(corpsControle);
+  tamponDonnees = std::move(donnees);
   return LisBlocs(longueurControle, longueurDonnees);
 }
 
@@ -277,7 +311,8 @@ bool ControleurMiseAJour::LisBlocs(int longueurControle, int longueurDonnees) {
     action.crcFinal = lecteur.LisEntier<std::uint32_t>();
     action.taillePatch = lecteur.LisEntier<std::int32_t>();
     action.positionPatch = lecteur.LisEntier<std::int32_t>();
-    if (!lecteur.EstValide() || !EstNomRelatif(nom) || !EstDansDonnees(action, longueurDonnees)) {
+    if (!lecteur.EstValide() || !EstTypeConnu(action.type) || !EstNomRelatif(nom) ||
+        !EstDansDonnees(action, longueurDonnees)) {
       return refuse();
     }
     action.nom = DonneTexte(nom, UniChaine::kCodageWinLatin1);

@@ -1,3 +1,5 @@
+// BudgetMemoire: the memory the process may use, from the machine and its control groups,
+// and the reservations that wait in order.
 #include "BudgetMemoire.h"
 
 #include <QFile>

@@ -1,3 +1,5 @@
+// DescriptionGeneration: the description file's keys read and each refusal said on standard
+// error.
 #include "DescriptionGeneration.h"
 
 #include <QDebug>
@@ -12,6 +14,9 @@
 
 #include <cerrno>
 #include <utility>
+
+#include "Descripteur.h"
+#include "RoutinesDescripteur.h"
 
 namespace {
 
@@ -54,12 +59,13 @@ bool EstDescriptionLisible(QString const& fichier) {
     return false;
   }
   // Opened without waiting, so that a pipe without a writer does not hang the check.
-  int const descripteur = S_ISDIR(etat.st_mode) ? -1 : ::open(chemin.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descripteur < 0) {
+  Descripteur const descripteur =
+      S_ISDIR(etat.st_mode) ? Descripteur()
+                            : RoutinesDescripteur::OuvreDans(AT_FDCWD, chemin.constData(), O_RDONLY | O_NONBLOCK);
+  if (!descripteur.EstOuvert()) {
     qCritical().nospace() << "Fichier de description illisible : " << fichier;
     return false;
   }
-  ::close(descripteur);
   return true;
 }
 

@@ -1,3 +1,5 @@
+// EtapesDifference: the filter, map and reduce steps of the generator, one pair's patch and
+// action at a time.
 #include "EtapesDifference.h"
 
 #include <QByteArray>
@@ -12,7 +14,9 @@
 #include "ArreteGenerationEnEchec.h"
 #include "BsDiff.h"
 #include "BudgetMemoire.h"
+#include "FichierEntier.h"
 #include "GenerateurMiseAJour.h"
+#include "RoutinesDescripteur.h"
 
 using StructureDeFichiers::Fichier;
 using StructureDeFichiers::PaireDeFichiers;
@@ -80,8 +84,7 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
 
   // One relative path names both the action and its patch file in the work folder.
   action.nom = DonneNomAction(*paire, generateur->DonneRepertoireSource(), generateur->DonneRepertoireDestination());
-  QString const patch = QDir::cleanPath(QString(controleur->dossierTravail) + QLatin1Char('/') + QString(action.nom) +
-                                        QStringLiteral(".bsdiff"));
+  QString const patch = controleur->DonneCheminPatch(action.nom);
   CreeDossierPatch(QFileInfo(patch).absolutePath());
 
   bool const repertoires = dynamic_cast<PaireDeRepertoires const*>(paire) != nullptr;
@@ -100,11 +103,8 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
                reservation);
   } else if (action.type == Action::kDetruitFichier) {
     // Never through a link that stands at its name.
-    int const vide = ::open(QFile::encodeName(patch).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                            kModeFichierCree);
-    if (vide >= 0) {
-      ::close(vide);
-    }
+    RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(patch).constData(),
+                                   O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, kModeFichierCree);
   }
 
   QFile fichierPatch(patch);

@@ -1,3 +1,5 @@
+// GenerateurMiseAJour: the generating mode from the description to the report: the work
+// folder, the trees, the steps on the pool and the update's files.
 #include "GenerateurMiseAJour.h"
 
 #include <QCoreApplication>
@@ -13,13 +15,15 @@
 
 #include <algorithm>
 #include <iostream>
-#include <limits>
 #include <numeric>
 #include <utility>
 
+#include "Descripteur.h"
 #include "DescriptionGeneration.h"
 #include "EtapesDifference.h"
+#include "FormatMiseAJour.h"
 #include "RapportGeneration.h"
+#include "RoutinesDescripteur.h"
 
 using StructureDeFichiers::PaireDeFichiers;
 
@@ -101,15 +105,13 @@ bool GenerateurMiseAJour::PrepareDossierTravail(QString const& versionSource, QS
   // (a link, a file) must neither receive the patches nor turn them elsewhere. The folder
   // is made anew, private, and checked through a descriptor that follows no link.
   QByteArray const cheminSysteme = QFile::encodeName(chemin);
-  int const dossier = ::mkdir(cheminSysteme.constData(), kModeDossierTravail) == 0
-                          ? ::open(cheminSysteme.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                          : -1;
+  Descripteur const dossier =
+      ::mkdir(cheminSysteme.constData(), kModeDossierTravail) == 0
+          ? RoutinesDescripteur::OuvreDans(AT_FDCWD, cheminSysteme.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW)
+          : Descripteur();
   struct stat etat {};
-  bool const prive = dossier >= 0 && ::fstat(dossier, &etat) == 0 && S_ISDIR(etat.st_mode) &&
-                     etat.st_uid == ::geteuid() && ::fchmod(dossier, kModeDossierTravail) == 0;
-  if (dossier >= 0) {
-    ::close(dossier);
-  }
+  bool const prive = dossier.EstOuvert() && ::fstat(dossier.Donne(), &etat) == 0 && S_ISDIR(etat.st_mode) &&
+                     etat.st_uid == ::geteuid() && ::fchmod(dossier.Donne(), kModeDossierTravail) == 0;
   if (!prive) {
     qCritical().nospace() << "Echec de creation du dossier : " << chemin;
     return false;
@@ -192,7 +194,7 @@ void GenerateurMiseAJour::PriseTermine() {
   for (ControleurMiseAJour::Action const& action : controleur->actions) {
     tailleDonnees += action.taillePatch;
   }
-  if (tailleDonnees > std::numeric_limits<qint32>::max()) {
+  if (tailleDonnees > FormatMiseAJour::kTailleMax) {
     qCritical().nospace() << "Donnees de mise a jour trop volumineuses (moins de 2 Gio) : " << tailleDonnees
                           << " octets";
     QCoreApplication::exit(1);

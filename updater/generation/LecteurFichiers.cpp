@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,13 +18,13 @@
 #include <vector>
 
 #include "Crc32Quenor.h"
+#include "FormatMiseAJour.h"
+#include "RoutinesDescripteur.h"
 
 using StructureDeFichiers::Fichier;
 
 namespace {
 
-// Sizes are signed 32-bit values in the control block.
-constexpr qint64 kTailleMaximale = Q_INT64_C(0x80000000);
 constexpr std::size_t kTailleMorceau = std::size_t(1) << 20;
 // Reads handed over together, so that the threads meet seldom.
 constexpr std::size_t kLecturesParLot = 64;
@@ -62,15 +61,13 @@ bool LisCrc(int fichier, qint64 taille, std::vector<unsigned char>& morceau, uns
   morceau.resize(std::min<std::size_t>(std::size_t(taille), kTailleMorceau));
   crc = 0;
   for (qint64 reste = taille; reste > 0;) {
-    ssize_t const lus = ::read(fichier, morceau.data(), std::min<std::size_t>(std::size_t(reste), morceau.size()));
-    if (lus < 0 && errno == EINTR) {
-      continue;
-    }
-    if (lus <= 0) {
+    qint64 const voulus = std::min<qint64>(reste, qint64(morceau.size()));
+    // A file that ends before its size was read is no longer the file that was sized.
+    if (RoutinesDescripteur::LisTout(fichier, morceau.data(), voulus) != voulus) {
       return false;
     }
-    crc = crc32(crc, morceau.data(), static_cast<unsigned int>(lus));
-    reste -= lus;
+    crc = crc32(crc, morceau.data(), static_cast<unsigned int>(voulus));
+    reste -= voulus;
   }
   return true;
 }
@@ -118,12 +115,13 @@ struct LecteurFichiers::Etat {
     char const* const nom = lecture.nom.constData();
     // Without waiting: a regular file does not block, and anything swapped in meanwhile
     // is refused below.
-    Descripteur fichier(::openat(dossier, nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descripteur const fichier =
+        RoutinesDescripteur::OuvreDans(dossier, nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     struct stat etat {};
     if (!fichier.EstOuvert() || ::fstat(fichier.Donne(), &etat) != 0 || !S_ISREG(etat.st_mode)) {
       return "Fichier illisible : ";
     }
-    if (etat.st_size >= kTailleMaximale) {
+    if (etat.st_size > FormatMiseAJour::kTailleMax) {
       return "Fichier trop volumineux (2 Gio ou plus) : ";
     }
     unsigned long crc = 0;

@@ -1,3 +1,4 @@
+// RapportGeneration: the report table, its widths, groups and compression rates.
 #include "RapportGeneration.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// StructureDeFichiers: the trees' entries and the pairing of an old tree with a new one.
 #include "StructureDeFichiers.h"
 
 #include <QHash>

@@ -25,6 +25,7 @@
 #include "ArreteGenerationEnEchec.h"
 #include "Descripteur.h"
 #include "LecteurFichiers.h"
+#include "RoutinesDescripteur.h"
 #include "RoutinesRepertoire.h"
 #include "StructureDeFichiers.h"
 
@@ -87,8 +88,8 @@ class Parcours {
   // Fills repertoire with the contents of the folder at lieu and everything below them.
   void Scanne(Lieu const& lieu, Repertoire& repertoire) {
     // The folder stays open while its files wait to be read.
-    auto dossier = std::make_shared<Descripteur>(::openat(
-        lieu.ancre, lieu.relatif.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (lieu.lien ? 0 : O_NOFOLLOW)));
+    auto dossier = std::make_shared<Descripteur>(RoutinesDescripteur::OuvreDans(
+        lieu.ancre, lieu.relatif.constData(), O_RDONLY | O_DIRECTORY | (lieu.lien ? 0 : O_NOFOLLOW)));
     struct stat etat {};
     // Listing needs the right to read the folder, and anything inside the right to enter it.
     if (!dossier->EstOuvert() || ::fstatat(dossier->Donne(), ".", &etat, 0) != 0) {
@@ -228,7 +229,8 @@ Repertoire* CreeStructure(UniChaine const& chemin) {
   }
   QString const absolu = QDir::cleanPath(info.absoluteFilePath());
   QString const canonique = info.canonicalFilePath();
-  Descripteur racine(::open(QFile::encodeName(chemin).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descripteur const racine =
+      RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(chemin).constData(), O_RDONLY | O_DIRECTORY);
   if (canonique.isEmpty() || !racine.EstOuvert()) {
     ArreteGenerationEnEchec("Dossier illisible : ", absolu);
   }

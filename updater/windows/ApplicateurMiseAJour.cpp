@@ -1,3 +1,5 @@
+// ApplicateurMiseAJour: the update file handed to the controller, the apply sequence, and
+// the alert of each result.
 #include "ApplicateurMiseAJour.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include "DAlerteInfo.h"
 #include "LecteurFichierMiseAJour.h"
 #include "OuvertureSousDossier.h"
+#include "ResultatMiseAJour.h"
 #include "TraitementsCommun.h"
 
 namespace {
@@ -23,18 +26,37 @@ char const kErreurConstantes[] = "Erreur 305\n";
 constexpr int kStatutSucces = 0;
 constexpr int kStatutRefus = 1;
 
-// Result codes of the apply sequence that have an alert of their own.
-constexpr int kCodeSucces = 0;
-constexpr int kCodeSuccesBis = 1;
-constexpr int kCodeAnnulation = 2;
-constexpr int kCodeFichierDifferent = 3;
-constexpr int kCodeFichierCorrompu = 4;
-constexpr int kCodeFichierManquant = 5;
-constexpr int kCodeScript = 6;
-constexpr int kCodeMessage = 7;
+char const kTitre[] = "Mise à jour de Calvoria";
+char const kNonAppliquee[] = "La mise à jour ne pourra pas être appliquée.";
+char const kSucces[] = "La mise à jour a été appliquée avec succès";
+char const kExplicationSucces[] =
+    "Important :\n\nVeuillez effectuer de nouveau les intégrations dans vos logiciels (Firefox, Thunderbird...) à "
+    "l'aide des documents disponibles dans le dossier «Installation dans vos logiciels», accessible depuis le menu "
+    "Aide de Calvoria.";
 
-QString const kTitre = QStringLiteral("Mise à jour de Calvoria");
-QString const kNonAppliquee = QStringLiteral("La mise à jour ne pourra pas être appliquée.");
+// The alert of each result code but 7, whose text is the worker's message; a null text is
+// empty.
+struct AlerteResultat {
+  eResultatMiseAJour code;
+  DAlerteInfo::eTypeDialogue type;
+  char const* message;
+  char const* explication;
+  char const* titre;
+};
+constexpr AlerteResultat kAlertesResultat[] = {
+    {kResultatReussi, DAlerteInfo::kDialogueInformation, kSucces, kExplicationSucces, kTitre},
+    {kResultatReussiAutre, DAlerteInfo::kDialogueInformation, kSucces, kExplicationSucces, kTitre},
+    {kResultatAnnule, DAlerteInfo::kDialogueAttention, "L'application de la mise à jour a été annulée.", kTitre,
+     nullptr},
+    {kResultatFichierDifferent, DAlerteInfo::kDialogueAlerte, kNonAppliquee,
+     "Un fichier installé ne correspond pas au fichier original.", kTitre},
+    {kResultatFichierCorrompu, DAlerteInfo::kDialogueAlerte, kNonAppliquee,
+     "Le contenu du fichier de mise à jour semble être corrompu.", kTitre},
+    {kResultatFichierManquant, DAlerteInfo::kDialogueAlerte, kNonAppliquee, "Un fichier installé est manquant.",
+     kTitre},
+    {kResultatScriptEchoue, DAlerteInfo::kDialogueAlerte, kNonAppliquee,
+     "L'exécution d'un script nécessaire à la mise à jour a échoué.", kTitre},
+};
 
 // Ends the event loop with the status once it runs: an exit asked for before the loop
 // has started would be lost.
@@ -43,9 +65,13 @@ void TermineDesQueLaBoucleTourne(int statut) {
       QCoreApplication::instance(), [statut] { QCoreApplication::exit(statut); }, Qt::QueuedConnection);
 }
 
-void MontreAlerte(DAlerteInfo::eTypeDialogue type, QString const& message, QString const& explication,
-                  QString const& titre) {
-  DAlerte(nullptr, DAlerteInfo(type, message, explication, titre));
+void MontreAlerte(DAlerteInfo::eTypeDialogue type, char const* message, char const* explication, char const* titre) {
+  DAlerte(nullptr,
+          DAlerteInfo(type, QString::fromUtf8(message), QString::fromUtf8(explication), QString::fromUtf8(titre)));
+}
+
+bool EstReussi(int code) {
+  return code == kResultatReussi || code == kResultatReussiAutre;
 }
 
 }  // namespace
@@ -62,64 +88,32 @@ ApplicateurMiseAJour::ApplicateurMiseAJour(QString const& cheminFichier, QObject
     TermineDesQueLaBoucleTourne(kStatutRefus);
     return;
   }
-  if (issue == LecteurFichierMiseAJour::kLu) {
-    ControleurMiseAJour* const controleur = ControleurMiseAJour::Instance();
-    int const longueurControle = static_cast<int>(blocs.corpsControle.size());
-    int const longueurDonnees = static_cast<int>(blocs.donnees.size());
-    controleur->tamponControle = std::move(blocs.corpsControle);
-    controleur->tamponDonnees = std::move(blocs.donnees);
-    if (controleur->LisBlocs(longueurControle, longueurDonnees)) {
-      QTimer::singleShot(0, this, &ApplicateurMiseAJour::PriseExecuteGui);
-      return;
-    }
+  if (issue == LecteurFichierMiseAJour::kLu &&
+      ControleurMiseAJour::Instance()->LisBlocs(std::move(blocs.corpsControle), std::move(blocs.donnees))) {
+    QTimer::singleShot(0, this, &ApplicateurMiseAJour::PriseExecuteGui);
+    return;
   }
   MontreAlerteFichierCorrompu();
   TermineDesQueLaBoucleTourne(kStatutRefus);
 }
 
 void ApplicateurMiseAJour::MontreAlerteFichierCorrompu() {
-  MontreAlerteResultat(kCodeFichierCorrompu, UniChaine());
+  MontreAlerteResultat(kResultatFichierCorrompu, UniChaine());
 }
 
 void ApplicateurMiseAJour::MontreAlerteResultat(int code, UniChaine const& message, bool produitAJour) {
-  switch (code) {
-    case kCodeSucces:
-    case kCodeSuccesBis:
-      MontreAlerte(DAlerteInfo::kDialogueInformation, QStringLiteral("La mise à jour a été appliquée avec succès"),
-                   QStringLiteral("Important :\n\nVeuillez effectuer de nouveau les intégrations dans vos logiciels "
-                                  "(Firefox, Thunderbird...) à l'aide des documents disponibles dans le dossier "
-                                  "«Installation dans vos logiciels», accessible depuis le menu Aide de Calvoria."),
-                   kTitre);
-      break;
-    case kCodeAnnulation:
-      MontreAlerte(DAlerteInfo::kDialogueAttention, QStringLiteral("L'application de la mise à jour a été annulée."),
-                   kTitre, QString());
-      break;
-    case kCodeFichierDifferent:
-      MontreAlerte(DAlerteInfo::kDialogueAlerte, kNonAppliquee,
-                   QStringLiteral("Un fichier installé ne correspond pas au fichier original."), kTitre);
-      break;
-    case kCodeFichierCorrompu:
-      MontreAlerte(DAlerteInfo::kDialogueAlerte, kNonAppliquee,
-                   QStringLiteral("Le contenu du fichier de mise à jour semble être corrompu."), kTitre);
-      break;
-    case kCodeFichierManquant:
-      MontreAlerte(DAlerteInfo::kDialogueAlerte, kNonAppliquee, QStringLiteral("Un fichier installé est manquant."),
-                   kTitre);
-      break;
-    case kCodeScript:
-      MontreAlerte(DAlerteInfo::kDialogueAlerte, kNonAppliquee,
-                   QStringLiteral("L'exécution d'un script nécessaire à la mise à jour a échoué."), kTitre);
-      break;
-    case kCodeMessage:
-      if (produitAJour) {
-        TraitementsCommun::MessageAvertissement(message);
-      } else {
-        TraitementsCommun::MessageEchec(message);
-      }
-      break;
-    default:
-      break;
+  if (code == kResultatEchec) {
+    if (produitAJour) {
+      TraitementsCommun::MessageAvertissement(message);
+    } else {
+      TraitementsCommun::MessageEchec(message);
+    }
+    return;
+  }
+  for (AlerteResultat const& alerte : kAlertesResultat) {
+    if (alerte.code == code) {
+      MontreAlerte(alerte.type, alerte.message, alerte.explication, alerte.titre);
+    }
   }
 }
 
@@ -128,7 +122,7 @@ void ApplicateurMiseAJour::PriseExecuteGui() {
   // call nothing is touched, rather than paths used again after their check.
   if (!RoutinesDescripteur::EstOuvertureSousDossierDisponible()) {
     MontreAlerte(DAlerteInfo::kDialogueAlerte, kNonAppliquee,
-                 QStringLiteral("Cette mise à jour demande un noyau Linux 5.6 ou plus récent."), kTitre);
+                 "Cette mise à jour demande un noyau Linux 5.6 ou plus récent.", kTitre);
     QCoreApplication::exit(kStatutRefus);
     return;
   }
@@ -174,8 +168,11 @@ void ApplicateurMiseAJour::PriseExecuteGui() {
   int const code = traitement->DonneCodeResultat();
   UniChaine const message = traitement->DonneMessage();
   // A failure after the swap (code 70) leaves the update in place: the run has succeeded.
-  bool const produitAJour = code == kCodeSucces || code == kCodeSuccesBis || traitements->EstProduitAJour();
-  if (code == kCodeSucces || code == kCodeSuccesBis) {
+  bool const produitAJour = EstReussi(code) || traitements->EstProduitAJour();
+  // A failure's alert stands over the progress window, which still shows the file the work
+  // stopped on; a success has nothing more to show there, and the window goes first. The
+  // worker thread, its child, goes with it.
+  if (EstReussi(code)) {
     delete progression;
     MontreAlerteResultat(code, message);
   } else {

@@ -1,3 +1,4 @@
+// ApplicateurMiseAJourFenetreLicence: the licence window's layout and its buttons.
 #include "ApplicateurMiseAJourFenetreLicence.h"
 
 #include <QCheckBox>

@@ -1,3 +1,5 @@
+// ApplicateurMiseAJourFenetreProgression: the progress window's layout, its wiring to the
+// worker, and the notice of the difference code's licence.
 #include "ApplicateurMiseAJourFenetreProgression.h"
 
 #include <QCoreApplication>

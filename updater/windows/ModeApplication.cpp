@@ -1,3 +1,5 @@
+// ModeApplication: the GUI preparation of the applying mode, and its start as root or its
+// restart through a front-end.
 #include "ModeApplication.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// Alerts shown by a helper program and driven through a private X server: keys, screenshots,
+// placement, and alerts that show nothing.
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>

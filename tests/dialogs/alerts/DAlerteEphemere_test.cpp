@@ -1,3 +1,5 @@
+// Tests of the transient alert: its fade, its text and image, one at a time, closed with its
+// parent.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// Tests of the alert entry points and message boxes: icons, buttons and their answers, labels,
+// texts and when nothing is shown.
 #include <gtest/gtest.h>
 
 #include <QApplication>

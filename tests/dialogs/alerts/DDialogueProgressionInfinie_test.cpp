@@ -1,3 +1,5 @@
+// Tests of the busy dialog: shown by DAlerte, closed or deleted with its parent, centred
+// without one.
 #include <gtest/gtest.h>
 
 #include <QApplication>

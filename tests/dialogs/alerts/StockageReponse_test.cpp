@@ -1,3 +1,5 @@
+// Tests of the remembered answers: stored, read and forgotten, and the check box that keeps
+// them.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -122,10 +122,9 @@ class DemandeursFactices {
                                       Journal().toUtf8() + "\n");
   }
   void AjouteCasse(QString const& nom) {
+    // An executable whose interpreter is missing.
     OutilsTestsNoyau::EcrisScript(dossier.filePath("bin"), nom, {});
-    QFile fichier(dossier.filePath("bin/" + nom));
-    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
-    fichier.write("#!/chemin/absent/sh\n");
+    EcrisFichier(dossier.filePath("bin/" + nom), "#!/chemin/absent/sh\n");
   }
   QString Chemin(QString const& nom) const { return dossier.filePath("bin/" + nom); }
 

@@ -1,3 +1,4 @@
+// Tests of the GUI-thread test.
 #include <gtest/gtest.h>
 
 #include <thread>

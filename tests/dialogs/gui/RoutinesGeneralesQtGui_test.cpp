@@ -1,3 +1,5 @@
+// Tests of the widget half of the general Qt routines: colours, fonts, layouts, children and
+// null pointers.
 #include <gtest/gtest.h>
 
 #include <QApplication>

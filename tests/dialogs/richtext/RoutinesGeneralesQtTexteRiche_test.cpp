@@ -1,3 +1,4 @@
+// Tests of the rich-text drawing: lines, breaks and the source, and each mark-up's effect.
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>

@@ -1,3 +1,5 @@
+// Tests of the window placement: centring on the parent or the screen, raising outside X11,
+// and the other platforms' answers.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// Tests of the X11 window helpers on Xlib windows of a private server: searches, process
+// numbers, raising, focus and X errors.
 #include <gtest/gtest.h>
 
 #include <QByteArray>

@@ -1,3 +1,5 @@
+// Tests of the screen routines on two offscreen screens: rectangles kept inside, centring
+// under the pointer.
 #include <gtest/gtest.h>
 
 #include <QCursor>

@@ -1,3 +1,4 @@
+// Crc32Zlib: zlib's crc32 called in a unit that sees only zlib's declaration.
 #include "Crc32Zlib.h"
 
 #include <zlib.h>

@@ -1,3 +1,5 @@
+// Tests of ChaineN's number texts, directives, lent byte forms, percent escaping and
+// transforms.
 #include <gtest/gtest.h>
 
 #include <climits>

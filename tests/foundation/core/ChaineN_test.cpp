@@ -1,3 +1,5 @@
+// Tests of ChaineN's storage (sharing, growth, threads), editing with its range errors,
+// comparisons and searches.
 #include "ChaineN.h"
 
 #include <gtest/gtest.h>

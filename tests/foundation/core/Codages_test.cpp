@@ -1,3 +1,5 @@
+// Tests of the single-byte codings: every byte comes back, known letters, units a coding
+// lacks.
 #include "Codages.h"
 
 #include <gtest/gtest.h>

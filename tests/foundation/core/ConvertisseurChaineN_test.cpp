@@ -1,3 +1,5 @@
+// Tests of ChaineN's converters: each coding's bytes as UniChaine decodes them, UTF-8 never
+// read past its bytes, converters made again.
 #include "ConvertisseurChaineN.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the lists: growth and order, the bounds-tested iterator, appending an own item,
+// independent copies.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

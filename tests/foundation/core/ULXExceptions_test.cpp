@@ -1,3 +1,5 @@
+// Tests of the exceptions: each class's texts, numbers, substituted markers, and one thrown
+// and caught.
 #include <gtest/gtest.h>
 
 #include <QDBusError>

@@ -1,3 +1,5 @@
+// Tests of the character table: every flag's count, the telling rows, the mappings and
+// categories of Unicode 6.0.0.
 #include <gtest/gtest.h>
 
 #include <algorithm>

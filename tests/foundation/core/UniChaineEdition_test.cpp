@@ -1,3 +1,5 @@
+// Tests of UniChaine's editing, substrings, searches and comparisons, with and without
+// options.
 #include "UniChaine.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of UniChaine's numbers, formatting, tokens and escapes, line ends, analyser form and
+// transforms.
 #include <gtest/gtest.h>
 
 #include <cstring>

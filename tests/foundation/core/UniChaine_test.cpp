@@ -1,3 +1,5 @@
+// Tests of UniChaine's codings both ways, the lent buffer, construction, and the
+// combining-mark cache.
 #include "UniChaine.h"
 
 #include <gtest/gtest.h>

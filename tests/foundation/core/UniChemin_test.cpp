@@ -1,3 +1,4 @@
+// Tests of the paths: the constants, joining, components and extensions.
 #include <gtest/gtest.h>
 
 #include <string>

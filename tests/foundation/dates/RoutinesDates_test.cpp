@@ -1,3 +1,5 @@
+// Tests of the dates: leap years, day numbers against an independent count, comparisons,
+// today, French texts.
 #include <gtest/gtest.h>
 
 #include <QDate>

@@ -1,3 +1,4 @@
+// Tests of the profiling marks and the foundation's small helpers.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Tests of the black box: inactive, without a file, always the same.
 #include <gtest/gtest.h>
 
 #include <QDir>

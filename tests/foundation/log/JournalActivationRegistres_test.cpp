@@ -1,3 +1,4 @@
+// Tests of the log switched by a preference, read again between two writes.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>

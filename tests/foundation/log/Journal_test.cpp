@@ -1,3 +1,5 @@
+// Tests of the log on a file: its lines and flags, its file's life, refused writes, filters,
+// and the entry put in front in the same file.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -306,6 +308,20 @@ TEST_F(JournalTest, EntreeAuDebutGardeLesOctetsAnciens) {
     EXPECT_EQ(QFile::permissions(Chemin()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     QFile::remove(Chemin());
   }
+}
+
+// A text that the file may not grow by is refused, and the earlier content stays whole.
+TEST_F(JournalTest, EntreeAuDebutRefuseeGardeLAncienContenu) {
+  QString const chemin = Chemin();
+  EcrisFichier(chemin, "ancien contenu\n");
+  EXPECT_TRUE(ReussitDansUnFils([&chemin] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit const limite{rlim_t(QFileInfo(chemin).size()), rlim_t(QFileInfo(chemin).size())};
+    setrlimit(RLIMIT_FSIZE, &limite);
+    Journal journal(chemin, true);
+    return !journal.AjouteEntreeAuDebut(UniChaine(QStringLiteral("un texte plus long que rien")));
+  }));
+  EXPECT_EQ(LisFichier(chemin), "ancien contenu\n");
 }
 
 TEST_F(JournalTest, EntreeAuDebutSansPouvoirCreerDeFichierACote) {

@@ -1,3 +1,5 @@
+// Tests of the preference store in both modes and access levels, its keys, lists and
+// groups, read back by another process.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// Tests of ChaineN's texts through the byte streams, in memory and through a real file, in
+// each coding.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>

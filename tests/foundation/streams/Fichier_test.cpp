@@ -1,3 +1,5 @@
+// Tests of the file stream: byte-order marks and codings, lines, opening modes, empty or
+// missing files.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// Tests of the memory buffer: growth, positions beyond the end, lent storage, reads that
+// stop at the end of the data.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// Tests of the alert description: titles, normalised texts, error forms and codes, and the
+// delegate's answer.
 #include "DAlerteInfo.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the silent-installation switch.
 #include <gtest/gtest.h>
 
 #include "InstallationSilencieuse.h"

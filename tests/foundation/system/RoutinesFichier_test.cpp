@@ -1,3 +1,5 @@
+// Tests of the file routines: kinds of paths, rights, removal and renaming, copies that
+// replace their destination, folder contents.
 #include <gtest/gtest.h>
 
 #include <QDir>

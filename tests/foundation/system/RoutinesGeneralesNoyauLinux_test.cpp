@@ -1,3 +1,5 @@
+// Tests of the process and command routines: names, numbers, children, output and the
+// search path.
 #include "RoutinesGeneralesNoyauLinux.h"
 
 #include <gtest/gtest.h>

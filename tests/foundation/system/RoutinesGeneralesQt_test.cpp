@@ -1,3 +1,5 @@
+// Tests of the window-free Qt routines: names, word size, sleep, files as text, HTML, random
+// texts, Qt's version and events.
 #include "RoutinesGeneralesQt.h"
 
 #include <gtest/gtest.h>

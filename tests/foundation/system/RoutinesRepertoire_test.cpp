@@ -1,3 +1,5 @@
+// Tests of the folder routines: path editing, folders made and removed, the standard folders,
+// listings, sizes and the recursive copy.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -1,3 +1,5 @@
+// Tests of the time routines: the wall clock by unit, and the processor times of the process
+// and the thread.
 #include <gtest/gtest.h>
 
 #include <sys/time.h>

@@ -8,10 +8,14 @@
 #include <QTemporaryDir>
 
 #include "OutilsApplicationTest.h"
+#include "PausesCompteesTest.h"
 
 namespace {
 
 using namespace outils_application;
+
+using pauses_comptees::kPause;
+using pauses_comptees::kPausesRegle;
 
 struct Nommage {
   char const* produit;
@@ -54,7 +58,7 @@ TEST(TraitementsCommun, FailedCopyGivesText50WithTheSystemsReason) {
   ASSERT_TRUE(base.isValid());
   TraitementsCommun* const dossiers = PrepareDossiers(base.path() + "/Calvoria8");
   UniChaine message;
-  EXPECT_EQ(dossiers->PrepareCopiePourTravail(message), 7);
+  EXPECT_EQ(dossiers->PrepareCopiePourTravail(message), kResultatEchec);
   QString const texte = message;
   EXPECT_TRUE(
       texte.startsWith("La préparation du dossier a échoué (code d'erreur 50).\nLa mise à jour ne pourra pas "
@@ -78,7 +82,7 @@ TEST(TraitementsCommun, SecondHalfOfTheTwoRenameSwap) {
   EcrisFichier(temporaire + "/version", "nouvelle");
 
   UniChaine message;
-  EXPECT_EQ(dossiers->TermineCorrectementAide(message), 0);
+  EXPECT_EQ(dossiers->TermineCorrectementAide(message), kResultatReussi);
   EXPECT_TRUE(message.EstVide());
   EXPECT_EQ(LisFichier(produit + "/version"), "nouvelle");
   EXPECT_FALSE(QFileInfo::exists(temporaire));
@@ -95,37 +99,71 @@ TEST(TraitementsCommun, WorkingCopyThatCannotTakeTheNameGivesText60AndTheProduct
   EcrisFichier(copieDeSecurite + "/version", "ancienne");
 
   UniChaine message;
-  EXPECT_EQ(dossiers->TermineCorrectementAide(message), 7);
+  pauses_comptees::Remets();
+  EXPECT_EQ(dossiers->TermineCorrectementAide(message), kResultatEchec);
   EXPECT_EQ(
       QString(message),
       QString("La finition du dossier a échoué (code d'erreur 60).\nLa mise à jour ne pourra pas être appliquée."));
+  // Six tries a second apart, then the old product's name back at the first try.
+  EXPECT_EQ(pauses_comptees::DonnePauses(), QList<int>(kPausesRegle, kPause));
   EXPECT_EQ(LisFichier(produit + "/version"), "ancienne");
   EXPECT_FALSE(QFileInfo::exists(copieDeSecurite));
   EXPECT_FALSE(dossiers->EstProduitAJour());
 }
 
+// The sixth try is made: a working copy that is there just before it takes the name.
+TEST(TraitementsCommun, WorkingCopyTakesTheNameAtTheLastTry) {
+  ASSERT_NO_FATAL_FAILURE(EntreDansEspacePrive());
+  QTemporaryDir base;
+  ASSERT_TRUE(base.isValid());
+  QString const produit = base.path() + "/Calvoria8";
+  TraitementsCommun* const dossiers = PrepareDossiers(produit);
+  QString const temporaire = dossiers->repertoireTemporaire;
+  QString const copieDeSecurite = dossiers->repertoireCopieDeSecurite;
+  EcrisFichier(copieDeSecurite + "/version", "ancienne");
+  pauses_comptees::Remets();
+  pauses_comptees::MetsAChaquePause([&temporaire](int numero) {
+    if (numero == kPausesRegle) {
+      EcrisFichier(temporaire + "/version", "nouvelle");
+    }
+  });
+
+  UniChaine message;
+  EXPECT_EQ(dossiers->TermineCorrectementAide(message), kResultatReussi);
+  EXPECT_EQ(pauses_comptees::DonnePauses().size(), kPausesRegle);
+  pauses_comptees::Remets();
+  EXPECT_TRUE(message.EstVide());
+  EXPECT_EQ(LisFichier(produit + "/version"), "nouvelle");
+  EXPECT_FALSE(QFileInfo::exists(copieDeSecurite));
+  EXPECT_TRUE(dossiers->EstProduitAJour());
+}
+
 // Texts 10, 20 and 70 name the folder that resists; text 50 gives the copy's details.
 TEST(TraitementsCommun, FailureTexts) {
   struct Texte {
-    int code;
+    TraitementsCommun::eEchecDossier code;
     char const* texte;
   } const textes[] = {
-      {10,
+      {TraitementsCommun::kEchecRestesTemporaire,
        "La préparation du dossier a échoué (code d'erreur 10).\nLa mise à jour ne pourra pas être appliquée.\n\n"
        "Supprimez le dossier suivant :\n\ndétails"},
-      {20,
+      {TraitementsCommun::kEchecRestesCopieDeSecurite,
        "La préparation du dossier a échoué (code d'erreur 20).\nLa mise à jour ne pourra pas être appliquée.\n\n"
        "Supprimez le dossier suivant :\n\ndétails"},
-      {30, "La préparation du dossier a échoué (code d'erreur 30).\nLa mise à jour ne pourra pas être appliquée."},
-      {40, "La préparation du dossier a échoué (code d'erreur 40).\nLa mise à jour ne pourra pas être appliquée."},
-      {50,
+      {TraitementsCommun::kEchecCopieAbsente,
+       "La préparation du dossier a échoué (code d'erreur 30).\nLa mise à jour ne pourra pas être appliquée."},
+      {TraitementsCommun::kEchecTailleCopie,
+       "La préparation du dossier a échoué (code d'erreur 40).\nLa mise à jour ne pourra pas être appliquée."},
+      {TraitementsCommun::kEchecCopie,
        "La préparation du dossier a échoué (code d'erreur 50).\nLa mise à jour ne pourra pas être appliquée.\n\n"
        "Détails à propos de l'erreur :\ndétails"},
-      {60, "La finition du dossier a échoué (code d'erreur 60).\nLa mise à jour ne pourra pas être appliquée."},
-      {70,
+      {TraitementsCommun::kEchecRenommageCopie,
+       "La finition du dossier a échoué (code d'erreur 60).\nLa mise à jour ne pourra pas être appliquée."},
+      {TraitementsCommun::kEchecEffacementAncien,
        "La mise à jour a été appliquée, mais l'ancienne version n'a pas pu être supprimée (code d'erreur 70).\n\n"
        "Supprimez le dossier suivant :\n\ndétails"},
-      {80, "La finition du dossier a échoué (code d'erreur 80).\nLa mise à jour ne pourra pas être appliquée."},
+      {TraitementsCommun::kEchecRenommageProduit,
+       "La finition du dossier a échoué (code d'erreur 80).\nLa mise à jour ne pourra pas être appliquée."},
   };
   for (Texte const& t : textes) {
     EXPECT_EQ(QString(TraitementsCommun::DonneTexteEchec(t.code, UniChaine(QStringLiteral("détails")))),

@@ -4,6 +4,7 @@
 #include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
 #include "BsPatch.h"
+#include "FichierEntier.h"
 
 #include <QFile>
 #include <QTemporaryDir>

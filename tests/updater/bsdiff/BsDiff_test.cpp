@@ -2,6 +2,7 @@
 #include "BsDiff.h"
 #include "BsDiffGenerateur_test.h"
 #include "BsDiffOutils_test.h"
+#include "FichierEntier.h"
 
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -109,14 +110,17 @@ TEST(BsDiffTri, RangeLesSuffixesCommeUneComparaisonDirecte) {
 }
 
 // The generator sorts on pool threads, whose stack is the default 8 MiB: long runs of one
-// byte or of a short period must not exhaust it.
-TEST(BsDiffTri, LonguesRepetitionsSurUnePileDeHuitMio) {
+// byte or of a short period must not exhaust it. A recursion as deep as the text shows on 4 MiB
+// on a stack of 512 KiB as on 64 MiB on 8 MiB, the same ratio (the benchmark sorts the 64 MiB).
+TEST(BsDiffTri, LonguesRepetitionsSurUnePileHuitFoisPlusPetiteQueLeTexte) {
+  constexpr int kTaille = 4 << 20;
+  constexpr uint kPile = 512 << 10;
   for (QByteArray const& motif : {QByteArray(1, '\0'), QByteArray("abcab")}) {
     SCOPED_TRACE(motif.toStdString());
-    QByteArray const octets = Periode(motif, 64 << 20);
+    QByteArray const octets = Periode(motif, kTaille);
     bool trie = false;
     std::unique_ptr<QThread> fil(QThread::create([&] { trie = EstTriDesSuffixes(octets, Trie(octets)); }));
-    fil->setStackSize(8 << 20);
+    fil->setStackSize(kPile);
     fil->start();
     fil->wait();
     EXPECT_TRUE(trie);
@@ -131,13 +135,8 @@ TEST(BsDiffFormat, EntiersEnSigneEtGrandeur) {
   }
 }
 
-class BsDiffFichiers : public ::testing::Test {
+class BsDiffFichiers : public FichiersMoteurTest {
  protected:
-  QTemporaryDir dossier;
-  QString const ancien = dossier.filePath("ancien");
-  QString const nouveau = dossier.filePath("nouveau");
-  QString const patch = dossier.filePath("patch");
-
   QByteArray PatchDepuis(QString const& cheminAncien, QByteArray const& contenuNouveau) {
     EcrisFichier(nouveau, contenuNouveau);
     Arguments arguments{"bsdiff", cheminAncien, nouveau, patch};

@@ -110,19 +110,8 @@ TEST_F(BsPatchDescripteurs, GivesTheSameBytesAsThePathForm) {
 }
 
 TEST_F(BsPatchDescripteurs, EachFailureGivesThePathFormsCode) {
-  QByteArray coupe;
-  {
-    QString const ancien = dehors.filePath("ancien");
-    QString const nouveau = dehors.filePath("nouveau");
-    QString const patch = dehors.filePath("patch");
-    EcrisFichier(ancien, QByteArray(20000, 'a') + "b");
-    EcrisFichier(nouveau, QByteArray(30000, 'c') + "d" + QByteArray(5000, 'a'));
-    Arguments arguments{"bsdiff", ancien, nouveau, patch};
-    ASSERT_EQ(bsdiff_main(arguments.argc(), arguments.argv()), 0);
-    coupe = LisFichier(patch);
-    PatchDecode const decode = DecodePatch(coupe);
-    coupe.truncate(32 + decode.longueurControle + decode.longueurDifference + 10);
-  }
+  QByteArray const coupe = DonnePatchCoupeDansSupplement(dehors.path());
+  EcrisFichier(dehors.filePath("ancien"), "l'ancien contenu");
   ASSERT_TRUE(QDir().mkdir(dossier.filePath("dossier")));
   Descripteur const lisible = Ouvre(dehors.filePath("ancien"), O_RDONLY);
   Descripteur const enEcriture = Ouvre(dehors.filePath("ancien"), O_WRONLY);

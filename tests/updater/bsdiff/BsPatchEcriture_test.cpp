@@ -12,10 +12,10 @@
 
 #include <atomic>
 
-#include "BsDiff.h"
 #include "BsDiffOutils_test.h"
 #include "BsPatch.h"
 #include "Descripteur.h"
+#include "FichierEntier.h"
 
 namespace {
 

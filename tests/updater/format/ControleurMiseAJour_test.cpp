@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ControleurMiseAJour.h"
+#include "FormatMiseAJour.h"
 #include "OutilsFichiersTest.h"
 
 namespace {
@@ -102,9 +103,9 @@ class ControleurMiseAJourTest : public ::testing::Test {
   // Stores the written control file's body and the data file, as the reader does.
   void ChargeFichiersEcrits() {
     QByteArray const controle = LisFichier(dossier.filePath("controle"));
-    ASSERT_GE(controle.size(), 4);
+    ASSERT_GE(controle.size(), FormatMiseAJour::kTailleLongueurControle);
     ASSERT_EQ(qFromLittleEndian<qint32>(controle.constData()), controle.size());
-    c->tamponControle = controle.mid(4);
+    c->tamponControle = FormatMiseAJour::DonneCorpsControle(controle);
     c->tamponDonnees = LisFichier(dossier.filePath("donnees"));
   }
 
@@ -320,6 +321,12 @@ TEST_F(ControleurMiseAJourTest, ParsingAcceptsConsistentBlocksAndRefusesUnsafeOn
       {"a name without its NUL", tete + Le<qint16>(3) + "abc", 0, false, 0},
       {"a header without the post-script", Entete().chopped(1), 0, false, 0},
       {"a description without its NUL", "D", 0, false, 0},
+      {"kind 0, no action", unNom("a", 0), 0, true, 1},
+      {"kind 5, the last one", unNom("a", 5), 0, true, 1},
+      {"kind 6, unknown", unNom("a", 6), 0, false, 0},
+      {"a negative kind", unNom("a", -1), 0, false, 0},
+      {"a good record before an unknown kind", tete + Enregistrement("a", 0, 0) + Enregistrement("b", 0, 0, 300), 0,
+       false, 0},
   };
   for (Cas const& un : cas) {
     SCOPED_TRACE(un.nom);
@@ -471,13 +478,10 @@ TEST_F(ControleurMiseAJourTest, EmptyDataBlockIsParsedDirectly) {
 
 // The self-contained form, through copies of the helper program.
 
-void EcrisExecutable(QString const& chemin, QByteArray const& octets) {
-  QFile fichier(chemin);
-  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  fichier.write(octets);
-  fichier.close();
-  ASSERT_EQ(::chmod(QFile::encodeName(chemin).constData(), 0755), 0);
-}
+// rwxr-xr-x.
+constexpr QFile::Permissions kExecutable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                           QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::ExeOther;
 
 QString Execute(QString const& programme, QStringList const& arguments = {}) {
   QProcess processus;
@@ -557,7 +561,7 @@ TEST(ControleurMiseAJourAutonome, TrailersAcceptedAndRefused) {
   for (Cas const& un : cas) {
     SCOPED_TRACE(un.nom);
     QString const copie = dossier.filePath("copie");
-    EcrisExecutable(copie, programme + un.suite);
+    EcrisFichierMode(copie, programme + un.suite, kExecutable);
     EXPECT_EQ(Execute(copie), un.attendu);
     QFile::remove(copie);
   }

@@ -14,6 +14,7 @@
 
 #include <vector>
 
+#include "FormatMiseAJour.h"
 #include "OutilsFichiersTest.h"
 
 namespace {
@@ -66,7 +67,7 @@ struct Lecture {
 
 // The update-file layout read on its own: lines end with a line feed, their text stops
 // at a NUL; entries between the markers are trimmed and split at "="; the alignment point
-// is the first multiple of 1024 after the first DECALAGE lines.
+// is the first multiple of the alignment after the first DECALAGE lines.
 Lecture Lis(QByteArray const& fichier) {
   Lecture lecture;
   std::vector<qint64> finsDeLigne;
@@ -81,24 +82,26 @@ Lecture Lis(QByteArray const& fichier) {
     return brut.left(qstrnlen(brut.constData(), brut.size()));
   };
   std::size_t ligne = 0;
-  while (ligne < finsDeLigne.size() && !texte(ligne).isEmpty() && !texte(ligne).contains("__DEBUT_CONSTANTES__")) {
+  while (ligne < finsDeLigne.size() && !texte(ligne).isEmpty() &&
+         !texte(ligne).contains(FormatMiseAJour::kDebutConstantes)) {
     ++ligne;
   }
   for (++ligne; ligne < finsDeLigne.size() && !texte(ligne).isEmpty(); ++ligne) {
-    if (texte(ligne).contains("__FIN_CONSTANTES__")) {
+    if (texte(ligne).contains(FormatMiseAJour::kFinConstantes)) {
       break;
     }
     QList<QByteArray> const parties = texte(ligne).trimmed().split('=');
     lecture.constantes[parties[0]] = parties.value(1);
   }
-  int const decalage = lecture.constantes.value("DECALAGE").toInt();
+  int const decalage = lecture.constantes.value(FormatMiseAJour::kCleDecalage).toInt();
   if (decalage < 1 || static_cast<std::size_t>(decalage) > finsDeLigne.size()) {
     return lecture;
   }
   lecture.finDecalage = finsDeLigne[decalage - 1];
-  lecture.pointAlignement = lecture.finDecalage + 1024 - lecture.finDecalage % 1024;
-  lecture.charge = fichier.mid(lecture.pointAlignement + lecture.constantes.value("POS_DONNEES").toInt(),
-                               lecture.constantes.value("LONG_DONNEES").toInt());
+  lecture.pointAlignement = FormatMiseAJour::DonnePointAlignement(lecture.finDecalage);
+  lecture.charge =
+      fichier.mid(lecture.pointAlignement + lecture.constantes.value(FormatMiseAJour::kClePosDonnees).toInt(),
+                  lecture.constantes.value(FormatMiseAJour::kCleLongDonnees).toInt());
   return lecture;
 }
 
@@ -132,18 +135,19 @@ TEST(PackageUpdate, WritesAnUpdateFileThatTheLayoutReadsBack) {
     ASSERT_EQ(stat(QFile::encodeName(sortie).constData(), &etat), 0);
     EXPECT_EQ(etat.st_mode & 0777, 0666 & ~masque) << "the mode of a file created as usual";
     Lecture const lecture = Lis(fichier);
-    for (char const* cle : {"POS_DONNEES", "LONG_DONNEES", "MD5_DONNEES", "DECALAGE"}) {
+    for (char const* cle : {FormatMiseAJour::kClePosDonnees, FormatMiseAJour::kCleLongDonnees,
+                            FormatMiseAJour::kCleMd5Donnees, FormatMiseAJour::kCleDecalage}) {
       EXPECT_TRUE(lecture.constantes.contains(cle)) << cle;
     }
     QByteArray const charge = un.controle + un.donnees;
-    EXPECT_EQ(lecture.constantes.value("LONG_DONNEES").toInt(), charge.size());
-    EXPECT_EQ(lecture.constantes.value("MD5_DONNEES"),
+    EXPECT_EQ(lecture.constantes.value(FormatMiseAJour::kCleLongDonnees).toInt(), charge.size());
+    EXPECT_EQ(lecture.constantes.value(FormatMiseAJour::kCleMd5Donnees),
               QCryptographicHash::hash(charge, QCryptographicHash::Md5).toHex());
-    EXPECT_EQ(lecture.pointAlignement % 1024, 0);
+    EXPECT_EQ(lecture.pointAlignement % FormatMiseAJour::kAlignement, 0);
     EXPECT_GT(lecture.pointAlignement, lecture.finDecalage);
     EXPECT_EQ(lecture.charge, charge);
-    EXPECT_EQ(fichier.size(),
-              lecture.pointAlignement + lecture.constantes.value("POS_DONNEES").toInt() + charge.size());
+    EXPECT_EQ(fichier.size(), lecture.pointAlignement +
+                                  lecture.constantes.value(FormatMiseAJour::kClePosDonnees).toInt() + charge.size());
     // The file ends its shell text before the constants and the payload.
     QByteArray erreurs;
     EXPECT_EQ(Execute(QStringLiteral("sh"), {sortie}, &erreurs), 1);

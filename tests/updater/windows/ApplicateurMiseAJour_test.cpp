@@ -26,6 +26,7 @@
 #include "OutilsApplicationTest.h"
 #include "OutilsMiseAJourExemple.h"
 #include "OutilsTestsNoyau.h"
+#include "ResultatMiseAJour.h"
 #include "RoutinesGeneralesQt.h"
 
 namespace {
@@ -219,42 +220,43 @@ char const kMessage70[] =
 
 INSTANTIATE_TEST_SUITE_P(
     Cas, AlerteResultatTest,
-    testing::Values(CasResultat{"succes_0", 0, "", kSucces}, CasResultat{"succes_1", 1, "", kSucces},
-                    CasResultat{"annulee_2", 2, "", kAnnulee},
-                    CasResultat{"fichier_different_3", 3, "",
+    testing::Values(CasResultat{"succes_0", kResultatReussi, "", kSucces},
+                    CasResultat{"succes_1", kResultatReussiAutre, "", kSucces},
+                    CasResultat{"annulee_2", kResultatAnnule, "", kAnnulee},
+                    CasResultat{"fichier_different_3", kResultatFichierDifferent, "",
                                 Boite{kNonAppliquee,
                                       QStringLiteral("Un fichier installé ne correspond pas au fichier original."),
                                       QMessageBox::Critical,
                                       kTitre,
                                       {QStringLiteral("OK")}}},
-                    CasResultat{"corrompu_4", 4, "", kCorrompu},
-                    CasResultat{"fichier_manquant_5", 5, "",
+                    CasResultat{"corrompu_4", kResultatFichierCorrompu, "", kCorrompu},
+                    CasResultat{"fichier_manquant_5", kResultatFichierManquant, "",
                                 Boite{kNonAppliquee,
                                       QStringLiteral("Un fichier installé est manquant."),
                                       QMessageBox::Critical,
                                       kTitre,
                                       {QStringLiteral("OK")}}},
-                    CasResultat{"script_6", 6, "",
+                    CasResultat{"script_6", kResultatScriptEchoue, "",
                                 Boite{kNonAppliquee,
                                       QStringLiteral("L’exécution d’un script nécessaire à la mise à jour a échoué."),
                                       QMessageBox::Critical,
                                       kTitre,
                                       {QStringLiteral("OK")}}},
-                    CasResultat{"message_7", 7, kMessageAction,
+                    CasResultat{"message_7", kResultatEchec, kMessageAction,
                                 Boite{QString::fromUtf8(kMessageAction).replace('\'', QChar(0x2019)),
                                       QString(),
                                       QMessageBox::Critical,
                                       TitreParDefaut(),
                                       {QStringLiteral("OK")}}},
                     // The update is in place all the same.
-                    CasResultat{"message_7_produit_a_jour", 7, kMessage70,
+                    CasResultat{"message_7_produit_a_jour", kResultatEchec, kMessage70,
                                 Boite{QString::fromUtf8(kMessage70).replace('\'', QChar(0x2019)),
                                       QString(),
                                       QMessageBox::Warning,
                                       TitreParDefaut(),
                                       {QStringLiteral("OK")}},
                                 true},
-                    CasResultat{"message_7_vide", 7, "", std::nullopt},
+                    CasResultat{"message_7_vide", kResultatEchec, "", std::nullopt},
                     CasResultat{"code_inconnu", 42, "", std::nullopt}),
     [](testing::TestParamInfo<CasResultat> const& info) { return std::string(info.param.nom); });
 

@@ -10,6 +10,7 @@
 
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "ControleurMiseAJour.h"
+#include "FormatMiseAJour.h"
 #include "TraitementsCommun.h"
 
 namespace {
@@ -36,10 +37,8 @@ int main(int argc, char** argv) {
   }
   QByteArray const controle = Lis(argv[1]);
   ControleurMiseAJour* const controleur = ControleurMiseAJour::Instance();
-  controleur->tamponControle = controle.mid(4);
-  controleur->tamponDonnees = Lis(argv[2]);
-  if (controle.size() < 4 ||
-      !controleur->LisBlocs(int(controleur->tamponControle.size()), int(controleur->tamponDonnees.size()))) {
+  if (controle.size() < FormatMiseAJour::kTailleLongueurControle ||
+      !controleur->LisBlocs(FormatMiseAJour::DonneCorpsControle(controle), Lis(argv[2]))) {
     return kStatutRefus;
   }
   TraitementsCommun* const dossiers = TraitementsCommun::Instance();
@@ -56,6 +55,6 @@ int main(int argc, char** argv) {
   Dis("copie\n");
   travail.start();
   travail.wait();
-  Dis(travail.DonneCodeResultat() == 0 ? "fin 0\n" : "fin echec\n");
+  Dis(travail.DonneCodeResultat() == kResultatReussi ? "fin 0\n" : "fin echec\n");
   return travail.DonneCodeResultat();
 }

@@ -1,9 +1,10 @@
 // The patch writer and the patch applier on files, so that two builds can be compared:
 // "diff OLD NEW PATCH" writes the patch, "patch OLD NEW PATCH" rebuilds NEW; the status is the engine's answer.
+#include <atomic>
 #include <cstring>
 
-#include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
+#include "BsPatch.h"
 
 namespace {
 
@@ -20,8 +21,8 @@ int main(int argc, char** argv) {
     return bsdiff_main(4, arguments);
   }
   if (std::strcmp(argv[1], "patch") == 0) {
-    ApplicateurMiseAJourThreadTraitement applicateur(nullptr, nullptr);
-    return applicateur.bspatch_main(4, arguments);
+    std::atomic<bool> const sansAnnulation = false;
+    return AppliqueBsPatch(arguments[1], arguments[2], arguments[3], sansAnnulation, [](qint64) {});
   }
   return kStatutUsage;
 }

@@ -1,3 +1,5 @@
+// Tests of the CRC-32: check values, continuation across any cut, and the same answers as
+// zlib's over buffers and files.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,6 +15,7 @@
 #include "Crc32Quenor.h"
 #include "Crc32QuenorInterne.h"
 #include "Crc32Zlib.h"
+#include "OutilsFichiersTest.h"
 
 namespace {
 
@@ -29,11 +32,10 @@ unsigned long Crc(unsigned long crc, char const* texte) {
   return crc32(crc, reinterpret_cast<unsigned char const*>(texte), static_cast<unsigned int>(std::strlen(texte)));
 }
 
-UniChaine EcrisFichier(QTemporaryDir const& dossier, char const* nom, std::vector<unsigned char> const& octets) {
+// The bytes in a file of the folder; its path.
+UniChaine EcritDans(QTemporaryDir const& dossier, char const* nom, std::vector<unsigned char> const& octets) {
   QString const chemin = dossier.filePath(QString::fromLatin1(nom));
-  QFile fichier(chemin);
-  EXPECT_TRUE(fichier.open(QIODevice::WriteOnly));
-  EXPECT_EQ(fichier.write(reinterpret_cast<char const*>(octets.data()), qint64(octets.size())), qint64(octets.size()));
+  EcrisFichier(chemin, QByteArray(reinterpret_cast<char const*>(octets.data()), qsizetype(octets.size())));
   return UniChaine(chemin);
 }
 
@@ -142,7 +144,7 @@ TEST(Crc32Fichier, EgalALaFormeTampon) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
   std::vector<unsigned char> const octets = OctetsAuHasard(5 * 1024 * 1024 + 11, 3);
-  UniChaine const chemin = EcrisFichier(dossier, "gros.bin", octets);
+  UniChaine const chemin = EcritDans(dossier, "gros.bin", octets);
   unsigned int const taille = static_cast<unsigned int>(octets.size());
   EXPECT_EQ(crc32(0, chemin), crc32(0, octets.data(), taille));
   EXPECT_EQ(crc32(0, chemin), Crc32Zlib(0, octets.data(), taille));
@@ -152,7 +154,7 @@ TEST(Crc32Fichier, EgalALaFormeTampon) {
 TEST(Crc32Fichier, VideOuAbsentDonneZero) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
-  UniChaine const vide = EcrisFichier(dossier, "vide", {});
+  UniChaine const vide = EcritDans(dossier, "vide", {});
   EXPECT_EQ(crc32(0, vide), 0ul);
   EXPECT_EQ(crc32(0xCBF43926ul, vide), 0ul);
   EXPECT_EQ(crc32(0xCBF43926ul, UniChaine(dossier.filePath(QStringLiteral("absent")))), 0ul);
@@ -162,7 +164,7 @@ TEST(Crc32Fichier, PetitFichier) {
   QTemporaryDir dossier;
   ASSERT_TRUE(dossier.isValid());
   std::vector<unsigned char> const chiffres = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-  EXPECT_EQ(crc32(0, EcrisFichier(dossier, "chiffres", chiffres)), 0xCBF43926ul);
+  EXPECT_EQ(crc32(0, EcritDans(dossier, "chiffres", chiffres)), 0xCBF43926ul);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
@@ -63,6 +64,19 @@ QByteArray CreePatch(qint64 tailleNouveau, QByteArray const& controle, QByteArra
 
 // The engine's applier, never cancelled.
 eResultatBsPatch AppliquePatch(QString const& ancien, QString const& nouveau, QString const& patch);
+
+// A folder of the test's own and the three files that an engine call names there.
+class FichiersMoteurTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dossier;
+  QString const ancien = dossier.filePath("ancien");
+  QString const nouveau = dossier.filePath("nouveau");
+  QString const patch = dossier.filePath("patch");
+};
+
+// A patch that the writer makes in the folder for a pair whose extra block is not empty, cut
+// 10 bytes into that block.
+QByteArray DonnePatchCoupeDansSupplement(QString const& dossier);
 
 // An argument vector of owned copies, for the engines' argc/argv calls.
 class Arguments {

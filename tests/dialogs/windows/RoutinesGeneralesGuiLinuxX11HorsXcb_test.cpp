@@ -1,3 +1,4 @@
+// Tests of the X11 helpers off the xcb platform, where they ask nothing of any server.
 #include <gtest/gtest.h>
 
 #include <QByteArray>

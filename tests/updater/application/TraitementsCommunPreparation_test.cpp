@@ -21,6 +21,7 @@
 #include "Crc32Quenor.h"
 #include "OutilsApplicationTest.h"
 #include "OutilsTestsNoyau.h"
+#include "PausesCompteesTest.h"
 #include "TraitementsCommun.h"
 #include "UniChaine.h"
 
@@ -30,6 +31,8 @@ namespace {
 
 QString const kTemporaire = QStringLiteral("Calvoria8.MiseAJour_Temporaire");
 QString const kCopie = QStringLiteral("Calvoria8.MiseAJour_CopieDeSecurite");
+using pauses_comptees::kPause;
+using pauses_comptees::kPausesRegle;
 
 struct Alerte {
   QString texte;
@@ -96,9 +99,11 @@ class Immuable {
   explicit Immuable(QString const& dossier) : dossier(dossier) {
     pose = QProcess::execute("chattr", {"+i", dossier}) == 0;
   }
-  ~Immuable() {
+  ~Immuable() { Leve(); }
+  void Leve() {
     if (pose) {
       QProcess::execute("chattr", {"-i", dossier});
+      pose = false;
     }
   }
   Immuable(Immuable const&) = delete;
@@ -235,12 +240,13 @@ struct CasBlocage {
   char const* nom;
   QStringList restes;
   QString bloque;
-  int code;
+  TraitementsCommun::eEchecDossier code;
 };
 
 class BlocageTest : public PreparationTest, public testing::WithParamInterface<CasBlocage> {};
 
-// After its six tries the removal gives up with its alert; the product is untouched.
+// After its six tries, a second apart, the removal gives up with its alert; the product is
+// untouched.
 TEST_P(BlocageTest, UnResteQuiResisteDonneSonAlerte) {
   CasBlocage const& cas = GetParam();
   for (QString const& reste : cas.restes) {
@@ -252,7 +258,9 @@ TEST_P(BlocageTest, UnResteQuiResisteDonneSonAlerte) {
   }
   std::vector<std::string> const avant = DecritArbre(produit);
   QList<Alerte> alertes;
+  pauses_comptees::Remets();
   EXPECT_FALSE(Prepare(alertes));
+  EXPECT_EQ(pauses_comptees::DonnePauses(), QList<int>(kPausesRegle, kPause));
   ASSERT_EQ(alertes.size(), 1);
   // The alert names the folder that resists.
   EXPECT_EQ(
@@ -264,10 +272,37 @@ TEST_P(BlocageTest, UnResteQuiResisteDonneSonAlerte) {
   EXPECT_EQ(DecritArbre(produit), avant);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocages, BlocageTest,
-                         testing::Values(CasBlocage{"copie_de_travail", {kTemporaire, kCopie}, kTemporaire, 10},
-                                         CasBlocage{"copie_de_securite", {kCopie}, kCopie, 20}),
-                         [](testing::TestParamInfo<CasBlocage> const& info) { return std::string(info.param.nom); });
+// The sixth try is made: a leftover that gives way just before it is removed.
+TEST_P(BlocageTest, UnResteQuiCedeAuDernierEssaiEstEnleve) {
+  CasBlocage const& cas = GetParam();
+  for (QString const& reste : cas.restes) {
+    CreeReste(reste);
+  }
+  Immuable verrou(Chemin("Quenor/") + cas.bloque);
+  if (!verrou.EstPose()) {
+    GTEST_SKIP() << "chattr +i is refused on this file system";
+  }
+  pauses_comptees::Remets();
+  pauses_comptees::MetsAChaquePause([&verrou](int numero) {
+    if (numero == kPausesRegle) {
+      verrou.Leve();
+    }
+  });
+  QList<Alerte> alertes;
+  EXPECT_TRUE(Prepare(alertes));
+  pauses_comptees::Remets();
+  EXPECT_TRUE(alertes.isEmpty());
+  for (QString const& reste : cas.restes) {
+    EXPECT_FALSE(EntreePresente(Chemin("Quenor/") + reste)) << reste.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocages, BlocageTest,
+    testing::Values(
+        CasBlocage{"copie_de_travail", {kTemporaire, kCopie}, kTemporaire, TraitementsCommun::kEchecRestesTemporaire},
+        CasBlocage{"copie_de_securite", {kCopie}, kCopie, TraitementsCommun::kEchecRestesCopieDeSecurite}),
+    [](testing::TestParamInfo<CasBlocage> const& info) { return std::string(info.param.nom); });
 
 struct CasRefus {
   char const* nom;

@@ -24,9 +24,10 @@
 #include <map>
 #include <memory>
 
-#include "BsDiff.h"
 #include "BsPatch.h"
 #include "ControleurMiseAJour.h"
+#include "FichierEntier.h"
+#include "FormatMiseAJour.h"
 #include "OutilsFichiersTest.h"
 
 namespace {
@@ -146,14 +147,12 @@ class GenerateurTest : public ::testing::Test {
   bool LisMiseAJour() {
     QByteArray const controle = LisFichier(base + "/maj.controle");
     QByteArray const donnees = LisFichier(base + "/maj.donnees");
-    if (controle.size() < 4) {
+    if (controle.size() < FormatMiseAJour::kTailleLongueurControle) {
       return false;
     }
     ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
     controleur->actions.clear();
-    controleur->tamponControle = controle.mid(4);
-    controleur->tamponDonnees = donnees;
-    return controleur->LisBlocs(int(controle.size() - 4), int(donnees.size()));
+    return controleur->LisBlocs(FormatMiseAJour::DonneCorpsControle(controle), donnees);
   }
 
   // Applies the actions read back onto a copy of the old tree, as the worker does.

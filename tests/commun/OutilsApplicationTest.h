@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "ControleurMiseAJour.h"
+#include "FormatMiseAJour.h"
 #include "OutilsFichiersTest.h"
 #include "TmpPriveTest.h"
 #include "TraitementsCommun.h"
@@ -181,17 +182,6 @@ inline bool EntreePresente(QString const& chemin) {
   return ::lstat(QFile::encodeName(chemin).constData(), &etat) == 0;
 }
 
-inline void EcrisFichierMode(QString const& chemin, QByteArray const& contenu, QFile::Permissions permissions) {
-  EcrisFichier(chemin, contenu);
-  ASSERT_TRUE(QFile::setPermissions(chemin, permissions)) << chemin.toStdString();
-}
-
-inline void CreeLien(QString const& cible, QString const& lien) {
-  QDir().mkpath(QFileInfo(lien).absolutePath());
-  ASSERT_EQ(::symlink(QFile::encodeName(cible).constData(), QFile::encodeName(lien).constData()), 0)
-      << lien.toStdString() << ": " << std::strerror(errno);
-}
-
 // Runs the program and answers its exit status; -1 when it could not start or crashed.
 inline int Execute(QString const& programme, QStringList const& arguments) {
   QProcess processus;
@@ -257,17 +247,14 @@ inline void GenereMiseAJour(QString const& ancien, QString const& nouveau, QStri
   ASSERT_EQ(programme.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(programme.exitCode(), 0) << programme.readAllStandardError().toStdString();
   QByteArray const controle = LisFichier(sortie + "/maj.controle");
-  ASSERT_GE(controle.size(), 4);
-  fichiers.corpsControle = controle.mid(4);
+  ASSERT_GE(controle.size(), FormatMiseAJour::kTailleLongueurControle);
+  fichiers.corpsControle = FormatMiseAJour::DonneCorpsControle(controle);
   fichiers.donnees = LisFichier(sortie + "/maj.donnees");
 }
 
 // Hands the blocks to the controller as the reader does; false when it refuses them.
 inline bool ChargeBlocs(FichiersMiseAJour const& fichiers) {
-  ControleurMiseAJour* const c = RemetsControleur();
-  c->tamponControle = fichiers.corpsControle;
-  c->tamponDonnees = fichiers.donnees;
-  return c->LisBlocs(int(fichiers.corpsControle.size()), int(fichiers.donnees.size()));
+  return RemetsControleur()->LisBlocs(fichiers.corpsControle, fichiers.donnees);
 }
 
 // Sets the folder-handling object on the product folder, as the preparation leaves it.

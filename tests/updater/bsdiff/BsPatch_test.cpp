@@ -1,9 +1,9 @@
-// Tests of the patch applier: its codes, the old bytes it adds, its progress and its
-// cancellation.
+// Tests of the patch applier's engine: the code of each failure, the old bytes it adds, a new
+// size beyond memory and a patch applied in place (the worker's own entry: its tests).
 #include "BsPatch.h"
-#include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsDiff.h"
 #include "BsDiffOutils_test.h"
+#include "FichierEntier.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,67 +21,15 @@ namespace {
 
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 
-class Applicateur : public ApplicateurMiseAJourThreadTraitement {
- public:
-  Applicateur() : ApplicateurMiseAJourThreadTraitement(nullptr, nullptr) {
-    connect(this, &ApplicateurMiseAJourThreadTraitement::SignalEnvoieProgression, [this](int fichier, int total) {
-      progressions.append({fichier, total});
-      if (progressions.size() == annuleApres) {
-        PriseAnnuleMiseAJour();
-      }
-    });
-  }
-
-  int Applique(QString const& ancien, QString const& nouveau, QString const& patch) {
-    Arguments arguments{"bspatch", ancien, nouveau, patch};
-    return bspatch_main(arguments.argc(), arguments.argv());
-  }
-
-  void MetsTotal(qint32 total) { totalCourant = total; }
-
-  QList<QPair<int, int>> progressions;
-  // The progress signal after which the user cancels; 0: never.
-  qsizetype annuleApres = 0;
-};
-
 QByteArray Entete(qint64 longueurControle, qint64 longueurDifference, qint64 tailleNouveau) {
   return "BSDIFF40" + EncodeEntier(longueurControle) + EncodeEntier(longueurDifference) + EncodeEntier(tailleNouveau);
 }
 
-// A patch that builds contenu from nothing in runs of at most pas bytes.
-QByteArray PatchParMorceaux(QByteArray const& contenu, qint64 pas) {
-  QList<Triplet> triplets;
-  for (qint64 position = 0; position < contenu.size(); position += pas) {
-    triplets.append({0, std::min<qint64>(pas, contenu.size() - position), 0});
-  }
-  return CreePatch(contenu.size(), EncodeTriplets(triplets), "", contenu);
-}
-
-TEST(BsPatchEntiers, LitLaGrandeurEtLeSigne) {
-  for (EncodageEntier const& cas : kEncodagesEntiers) {
-    QByteArray const octets = QByteArray::fromHex(cas.hex);
-    EXPECT_EQ(ApplicateurMiseAJourThreadTraitement::offtin(reinterpret_cast<unsigned char const*>(octets.data())),
-              cas.valeur)
-        << cas.hex;
-  }
-  for (qint64 valeur : {qint64(0), qint64(5), qint64(-5), qint64(1) << 40, -(qint64(1) << 40), kMax, -kMax}) {
-    QByteArray const octets = EncodeEntier(valeur);
-    EXPECT_EQ(ApplicateurMiseAJourThreadTraitement::offtin(reinterpret_cast<unsigned char const*>(octets.data())),
-              valeur);
-  }
-}
-
-class BsPatchFichiers : public ::testing::Test {
+class BsPatchFichiers : public FichiersMoteurTest {
  protected:
-  QTemporaryDir dossier;
-  QString const ancien = dossier.filePath("ancien");
-  QString const nouveau = dossier.filePath("nouveau");
-  QString const patch = dossier.filePath("patch");
-  Applicateur applicateur;
-
   int Applique(QByteArray const& contenuPatch, QString const& cheminAncien) {
     EcrisFichier(patch, contenuPatch);
-    return applicateur.Applique(cheminAncien, nouveau, patch);
+    return AppliquePatch(cheminAncien, nouveau, patch);
   }
 };
 
@@ -90,18 +38,7 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
   QByteArray const valide = CreePatch(contenu.size(), EncodeTriplets({{0, contenu.size(), 0}}), "", contenu);
   auto const n = qint64(contenu.size());
   QByteArray const triplets = EncodeTriplets({{4, 0, 0}, {0, 4, 0}});
-  QByteArray coupe;
-  {
-    EcrisFichier(ancien, QByteArray(20000, 'a') + "b");
-    EcrisFichier(nouveau, QByteArray(30000, 'c') + "d" + QByteArray(5000, 'a'));
-    Arguments arguments{"bsdiff", ancien, nouveau, patch};
-    ASSERT_EQ(bsdiff_main(arguments.argc(), arguments.argv()), 0);
-    coupe = LisFichier(patch);
-    PatchDecode const decode = DecodePatch(coupe);
-    ASSERT_GT(decode.supplement.size(), 0);
-    coupe.truncate(32 + decode.longueurControle + decode.longueurDifference + 10);
-    QFile::remove(nouveau);
-  }
+  QByteArray const coupe = DonnePatchCoupeDansSupplement(dossier.path());
   int tube[2];
   ASSERT_EQ(pipe(tube), 0);
   ASSERT_EQ(write(tube[1], valide.constData(), 32), 32);
@@ -116,10 +53,8 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
     QString cheminPatch = {};
     QString cheminAncien = {};
     QString cheminNouveau = {};
-    int argc = 4;
   };
   Cas const cas[] = {
-      {.code = kBsPatchNombreArguments, .quoi = "three arguments", .patch = valide, .argc = 3},
       {.code = kBsPatchOuvertureEntete,
        .quoi = "missing patch",
        .patch = {},
@@ -174,11 +109,10 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
   for (Cas const& un : cas) {
     SCOPED_TRACE(un.quoi);
     EcrisFichier(patch, un.patch);
-    Arguments arguments{"bspatch", un.cheminAncien.isEmpty() ? ancien : un.cheminAncien,
-                        un.cheminNouveau.isEmpty() ? nouveau : un.cheminNouveau,
-                        un.cheminPatch.isEmpty() ? patch : un.cheminPatch};
     MetsPanne(un.panne, un.rang);
-    int const code = applicateur.bspatch_main(un.argc, arguments.argv());
+    int const code = AppliquePatch(un.cheminAncien.isEmpty() ? ancien : un.cheminAncien,
+                                   un.cheminNouveau.isEmpty() ? nouveau : un.cheminNouveau,
+                                   un.cheminPatch.isEmpty() ? patch : un.cheminPatch);
     MetsPanne(eAppelPanne::kAucun, 0);
     EXPECT_EQ(code, un.code);
     EXPECT_FALSE(QFile::exists(nouveau));
@@ -186,7 +120,7 @@ TEST_F(BsPatchFichiers, ChaqueEchecDonneSonCode) {
   close(tube[0]);
   close(tube[1]);
   EcrisFichier(patch, valide);
-  EXPECT_EQ(applicateur.Applique(ancien, nouveau, patch), kBsPatchReussi);
+  EXPECT_EQ(AppliquePatch(ancien, nouveau, patch), kBsPatchReussi);
   EXPECT_EQ(LisFichier(nouveau), contenu);
   EXPECT_EQ(LisFichier(ancien), "l'ancien contenu");
 }
@@ -234,7 +168,7 @@ bool LimiteEspaceAdresses() {
 
 TEST_F(BsPatchFichiers, SansMemoirePourLeNouveauContenu) {
   EcrisFichier(patch, CreePatch((qint64(1) << 31) - 1, "", "", ""));
-  EXPECT_EXIT(std::_Exit(LimiteEspaceAdresses() ? applicateur.Applique(kCheminFichierVide, nouveau, patch) : 100),
+  EXPECT_EXIT(std::_Exit(LimiteEspaceAdresses() ? AppliquePatch(kCheminFichierVide, nouveau, patch) : 100),
               ::testing::ExitedWithCode(kBsPatchMemoireNouveau), "");
   EXPECT_FALSE(QFile::exists(nouveau));
 }
@@ -242,51 +176,8 @@ TEST_F(BsPatchFichiers, SansMemoirePourLeNouveauContenu) {
 TEST_F(BsPatchFichiers, PatchSurPlace) {
   EcrisFichier(ancien, "0123456789");
   EcrisFichier(patch, CreePatch(12, EncodeTriplets({{10, 2, 0}}), QByteArray(10, '\1'), "ab"));
-  EXPECT_EQ(applicateur.Applique(ancien, ancien, patch), kBsPatchReussi);
+  EXPECT_EQ(AppliquePatch(ancien, ancien, patch), kBsPatchReussi);
   EXPECT_EQ(LisFichier(ancien), "123456789:ab");
-}
-
-TEST_F(BsPatchFichiers, ProgressionAuPlusCinquanteFois) {
-  applicateur.MetsTotal(1000);
-  QByteArray const grand(1000000, 'g');
-  QList<QPair<int, int>> toutes;
-  for (int k = 0; k < 50; k++) {
-    toutes.append({k * 20000, k * 20000 + 1000});
-  }
-  struct Cas {
-    char const* quoi;
-    QByteArray patch;
-    QList<QPair<int, int>> attendues;
-  };
-  Cas const cas[] = {
-      {"1 MB in runs of 1000 bytes: every 2 %", PatchParMorceaux(grand, 1000), toutes},
-      {"1 MB in one run", PatchParMorceaux(grand, 1000000), {{0, 1000}}},
-      {"10000 bytes in runs of 10: once", PatchParMorceaux(QByteArray(10000, 'p'), 10), {{0, 1000}}},
-      {"empty new file: never", CreePatch(0, "", "", ""), {}},
-  };
-  for (Cas const& un : cas) {
-    SCOPED_TRACE(un.quoi);
-    EcrisFichier(nouveau, "ancien texte");
-    applicateur.progressions.clear();
-    EXPECT_EQ(Applique(un.patch, kCheminFichierVide), kBsPatchReussi);
-    EXPECT_EQ(applicateur.progressions, un.attendues);
-  }
-  EXPECT_EQ(LisFichier(nouveau), "");
-  EXPECT_TRUE(QFile::exists(nouveau));
-}
-
-TEST_F(BsPatchFichiers, AnnulationArreteAuPasSuivantSansRienEcrire) {
-  QByteArray const contenu(1000000, 'n');
-  EcrisFichier(ancien, "l'ancien");
-  EcrisFichier(patch, PatchParMorceaux(contenu, 1000));
-  applicateur.annuleApres = 1;
-  EXPECT_EQ(applicateur.Applique(ancien, ancien, patch), kBsPatchReussi);
-  EXPECT_EQ(applicateur.progressions.size(), 1);
-  EXPECT_EQ(LisFichier(ancien), "l'ancien");
-  applicateur.progressions.clear();
-  EXPECT_EQ(applicateur.Applique(ancien, nouveau, patch), kBsPatchReussi);
-  EXPECT_TRUE(applicateur.progressions.isEmpty());
-  EXPECT_FALSE(QFile::exists(nouveau));
 }
 
 }  // namespace

@@ -221,6 +221,24 @@ void AttendsSeulement(QString const& dossier, QStringList noms) {
   EXPECT_EQ(presents, noms);
 }
 
+QByteArray DonnePatchCoupeDansSupplement(QString const& dossier) {
+  QString const ancien = QDir(dossier).filePath("ancien-coupe");
+  QString const nouveau = QDir(dossier).filePath("nouveau-coupe");
+  QString const patch = QDir(dossier).filePath("patch-coupe");
+  EcrisFichier(ancien, QByteArray(20000, 'a') + "b");
+  EcrisFichier(nouveau, QByteArray(30000, 'c') + "d" + QByteArray(5000, 'a'));
+  Arguments arguments{"bsdiff", ancien, nouveau, patch};
+  EXPECT_EQ(bsdiff_main(arguments.argc(), arguments.argv()), 0);
+  QByteArray coupe = LisFichier(patch);
+  PatchDecode const decode = DecodePatch(coupe);
+  EXPECT_GT(decode.supplement.size(), 0);
+  coupe.truncate(FormatBsDiff40::kTailleEntete + decode.longueurControle + decode.longueurDifference + 10);
+  for (QString const& chemin : {ancien, nouveau, patch}) {
+    QFile::remove(chemin);
+  }
+  return coupe;
+}
+
 ResultatEnfant ExecuteDansEnfant(std::function<void()> const& travail) {
   ResultatEnfant resultat;
   int tube[2];
