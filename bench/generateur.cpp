@@ -1,7 +1,10 @@
 // Benchmark of the generating mode on a generated pair of trees of a few thousand
 // files and a few hundred MB: scan speed, whole generation with one thread and with
-// every core, the speed-up between the two and the peak memory; and the scan of one
-// chain of folders at two depths, whose time per folder should not grow with the depth.
+// every core, the speed-up between the two and the peak memory; the scan of one
+// chain of folders at two depths, whose time per folder should not grow with the depth;
+// and the whole program on two real trees named by TARNEL_BENCH_ARBRE_ANCIEN and
+// TARNEL_BENCH_ARBRE_NOUVEAU (left out without them), on one core and on every core, side
+// by side with another build of the program named by TARNEL_BENCH_REFERENCE when given.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -15,12 +18,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "ArbresBench.h"
@@ -170,11 +177,126 @@ void BM_GenerationPetitsFichiers(benchmark::State& etat) {
   Genere(etat, DonneArbres().descriptionPetits, DonneArbres().octetsNouveauPetits);
 }
 
+// The description of the real trees, written once; empty without them.
+QString const& DonneDescriptionArbresReels() {
+  static QTemporaryDir dossier;
+  static QString const description = [] {
+    char const* const ancien = std::getenv("TARNEL_BENCH_ARBRE_ANCIEN");
+    char const* const nouveau = std::getenv("TARNEL_BENCH_ARBRE_NOUVEAU");
+    if (ancien == nullptr || nouveau == nullptr) {
+      return QString();
+    }
+    QString const base = QDir(dossier.path()).canonicalPath();
+    QDir(base).mkpath("tmp");
+    QString const chemin = base + "/reels.ini";
+    QSettings ecriture(chemin, QSettings::IniFormat);
+    ecriture.setValue("Source/Repertoire", QString::fromLocal8Bit(ancien));
+    ecriture.setValue("Destination/Repertoire", QString::fromLocal8Bit(nouveau));
+    ecriture.setValue("Source/Version", "reel-ancien");
+    ecriture.setValue("Destination/Version", "reel-nouveau");
+    ecriture.setValue("MAJ/Donnees", base + "/reels.donnees");
+    ecriture.setValue("MAJ/Controle", base + "/reels.controle");
+    return chemin;
+  }();
+  return description;
+}
+
+struct MesureProgramme {
+  double secondes = 0;
+  double picMio = 0;
+  bool reussi = false;
+};
+
+// "programme -g description" in a child on the first cores (all of them for 0), its report
+// silenced, its work folder in a temporary folder of this benchmark: its wall time and its
+// peak resident size.
+MesureProgramme ExecuteGenerateur(char const* programme, QString const& description, int coeurs) {
+  QByteArray const cheminDescription = QFile::encodeName(description);
+  QByteArray const temporaire = QFile::encodeName(QFileInfo(description).absolutePath() + "/tmp");
+  auto const debut = std::chrono::steady_clock::now();
+  pid_t const enfant = fork();
+  if (enfant == 0) {
+    if (coeurs > 0) {
+      cpu_set_t ensemble;
+      CPU_ZERO(&ensemble);
+      for (int coeur = 0; coeur < coeurs; ++coeur) {
+        CPU_SET(coeur, &ensemble);
+      }
+      sched_setaffinity(0, sizeof ensemble, &ensemble);
+    }
+    setenv("TMPDIR", temporaire.constData(), 1);
+    int const nul = ::open("/dev/null", O_WRONLY);
+    dup2(nul, STDOUT_FILENO);
+    dup2(nul, STDERR_FILENO);
+    execl(programme, programme, "-g", cheminDescription.constData(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int statut = 0;
+  rusage usage{};
+  MesureProgramme mesure;
+  if (enfant > 0 && wait4(enfant, &statut, 0, &usage) == enfant) {
+    mesure.secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    mesure.picMio = usage.ru_maxrss / 1024.0;
+    mesure.reussi = WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
+  }
+  return mesure;
+}
+
+double DonneMediane(std::vector<double> valeurs) {
+  std::sort(valeurs.begin(), valeurs.end());
+  size_t const milieu = valeurs.size() / 2;
+  return valeurs.size() % 2 == 1 ? valeurs[milieu] : (valeurs[milieu - 1] + valeurs[milieu]) / 2;
+}
+
+// The whole program on the real trees, then the reference build on them, in each repetition;
+// the medians of both.
+void BM_GenerationArbresReels(benchmark::State& etat) {
+  QString const& description = DonneDescriptionArbresReels();
+  if (description.isEmpty()) {
+    etat.SkipWithError("TARNEL_BENCH_ARBRE_ANCIEN and TARNEL_BENCH_ARBRE_NOUVEAU name no trees");
+    return;
+  }
+  int const coeurs = int(etat.range(0));
+  char const* const reference = std::getenv("TARNEL_BENCH_REFERENCE");
+  std::vector<double> secondes, pics, secondesReference, picsReference;
+  for (auto _ : etat) {
+    MesureProgramme const nous = ExecuteGenerateur(TARNEL_PROGRAMME, description, coeurs);
+    if (!nous.reussi) {
+      etat.SkipWithError("the generation failed");
+      break;
+    }
+    etat.SetIterationTime(nous.secondes);
+    secondes.push_back(nous.secondes);
+    pics.push_back(nous.picMio);
+    if (reference != nullptr) {
+      MesureProgramme const autre = ExecuteGenerateur(reference, description, coeurs);
+      if (!autre.reussi) {
+        etat.SkipWithError("the reference generation failed");
+        break;
+      }
+      secondesReference.push_back(autre.secondes);
+      picsReference.push_back(autre.picMio);
+    }
+  }
+  if (secondes.empty()) {
+    return;
+  }
+  etat.counters["coeurs"] = coeurs == 0 ? QThread::idealThreadCount() : coeurs;
+  etat.counters["mediane_s"] = DonneMediane(secondes);
+  etat.counters["pic_Mio"] = DonneMediane(pics);
+  if (!secondesReference.empty()) {
+    etat.counters["reference_s"] = DonneMediane(secondesReference);
+    etat.counters["reference_pic_Mio"] = DonneMediane(picsReference);
+    etat.counters["nous/reference"] = DonneMediane(secondes) / DonneMediane(secondesReference);
+  }
+}
+
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScanProfondeur)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
 // 0 stands for every core.
 BENCHMARK(BM_Generation)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_GenerationPetitsFichiers)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_GenerationArbresReels)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 

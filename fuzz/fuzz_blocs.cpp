@@ -18,6 +18,9 @@ constexpr auto kTailleLongueur = static_cast<std::size_t>(FormatMiseAJour::kTail
 // What the worker relies on in blocks that the parser accepted.
 void VerifieBlocsAcceptes(ControleurMiseAJour const& controleur, int longueurDonnees) {
   for (ControleurMiseAJour::Action const& action : controleur.actions) {
+    if (action.type < ControleurMiseAJour::Action::kAucune || action.type > ControleurMiseAJour::Action::kCreeFichier) {
+      std::abort();
+    }
     if (action.positionPatch < 0 || action.taillePatch < 0 ||
         static_cast<std::int64_t>(action.positionPatch) + action.taillePatch > longueurDonnees) {
       std::abort();

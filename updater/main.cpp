@@ -4,8 +4,10 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstring>
 
+#include "DisponibiliteEcranX.h"
 #include "GenerateurMiseAJour.h"
 #include "ModeApplication.h"
 #include "RoutinesGeneralesNoyauLinux.h"
@@ -17,11 +19,28 @@ constexpr char kOptionGeneration[] = "-g";
 // "-g" and a description file alone need no window at all.
 constexpr int kArgumentsGenerationSansFenetre = 3;
 constexpr int kEntreesGeneration = 3;
+constexpr int kStatutSansEcran = 1;
+char const kMessageSansEcran[] =
+    "tarnel : aucun écran X n'est disponible (DISPLAY) ; appliquer une mise à jour demande un écran.\n";
+
+bool DemandeGeneration(int argc, char** argv) {
+  return argc >= kEntreesGeneration && std::strcmp(argv[1], kOptionGeneration) == 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool const sansFenetre = argc == kArgumentsGenerationSansFenetre && std::strcmp(argv[1], kOptionGeneration) == 0;
+  bool const generation = DemandeGeneration(argc, argv);
+  bool sansFenetre = generation && argc == kArgumentsGenerationSansFenetre;
+  // Without a display Qt would abort the program. A generation asked for with further
+  // arguments needs no window either.
+  if (!sansFenetre && EstEcranXIndisponible(argc, argv)) {
+    if (!generation) {
+      std::fputs(kMessageSansEcran, stderr);
+      return kStatutSansEcran;
+    }
+    sansFenetre = true;
+  }
   QCoreApplication* const application = sansFenetre ? new QCoreApplication(argc, argv) : new QApplication(argc, argv);
   if (!sansFenetre) {
     ModeApplication::PrepareInterface();

@@ -21,7 +21,8 @@ class GroupeOuvert {
 }  // namespace
 
 std::map<DDialogue::eTypStockeur, std::pair<UniChaine, QSettings::Format>> StockageReponse::assocTypQSettings;
-std::map<DDialogue::eTypStockeur, StockageReponse*> StockageReponse::laListeStockeurDefaut;
+std::map<DDialogue::eTypStockeur, StockageReponse*>& StockageReponse::laListeStockeurDefaut =
+    *new std::map<DDialogue::eTypStockeur, StockageReponse*>;
 
 StockageReponse::StockageReponse(DDialogue::eTypStockeur type, QSettings* autres)
     : avecCaseACocher(type == DDialogue::kStockeurNePlusMAviser),

@@ -48,5 +48,7 @@ class StockageReponse {
   QSettings* reglages;
 
   static std::map<DDialogue::eTypStockeur, std::pair<UniChaine, QSettings::Format>> assocTypQSettings;
-  static std::map<DDialogue::eTypStockeur, StockageReponse*> laListeStockeurDefaut;
+  // The process-wide instances, never deleted. The map itself is never destroyed either, so
+  // they stay reachable after static destruction, to the very end of the process.
+  static std::map<DDialogue::eTypStockeur, StockageReponse*>& laListeStockeurDefaut;
 };

@@ -24,7 +24,7 @@ class UniChaineFormatee;
 namespace RoutinesGeneralesQt {
 
 // The order of a tree walk; any other value walks nothing.
-enum eTypeParcours {
+enum eTypeParcours : int {
   // The item, then each child subtree in row order.
   eParcoursPrefixe = 0,
   // The first child subtree, then the item, then the other child subtrees.

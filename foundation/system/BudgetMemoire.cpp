@@ -97,11 +97,26 @@ qint64 BudgetMemoire::Reserve(qint64 octets) {
   qint64 const pris = std::clamp<qint64>(octets, 0, total);
   QMutexLocker verrouille(&verrou);
   quint64 const ticket = prochainTicket++;
-  while (ticket != ticketServi || libre < pris) {
+  // A holder waiting to grow comes first: it hands nothing back until it has grown.
+  while (ticket != ticketServi || libre < pris || enCroissance > 0) {
     changement.wait(&verrou);
   }
   libre -= pris;
   ++ticketServi;
+  ++detenteurs;
+  changement.wakeAll();
+  return pris;
+}
+
+qint64 BudgetMemoire::Augmente(qint64 detenus, qint64 octets) {
+  qint64 const pris = std::clamp<qint64>(octets, 0, std::max<qint64>(total - detenus, 0));
+  QMutexLocker verrouille(&verrou);
+  ++enCroissance;
+  while (libre < pris && enCroissance < detenteurs) {
+    changement.wait(&verrou);
+  }
+  --enCroissance;
+  libre -= pris;
   changement.wakeAll();
   return pris;
 }
@@ -109,6 +124,7 @@ qint64 BudgetMemoire::Reserve(qint64 octets) {
 void BudgetMemoire::Libere(qint64 octets) {
   QMutexLocker verrouille(&verrou);
   libre += octets;
+  --detenteurs;
   changement.wakeAll();
 }
 
@@ -126,4 +142,8 @@ ReservationMemoire::ReservationMemoire(BudgetMemoire& budget, qint64 octets)
 
 ReservationMemoire::~ReservationMemoire() {
   budget.Libere(octets);
+}
+
+void ReservationMemoire::Augmente(qint64 plus) {
+  octets += budget.Augmente(octets, plus);
 }

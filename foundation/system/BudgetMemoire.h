@@ -28,6 +28,12 @@ class BudgetMemoire {
   // A request larger than the whole budget takes the whole budget, so it runs alone.
   // Returns the bytes taken, to hand back to Libere.
   qint64 Reserve(qint64 octets);
+  // Takes octets more for a holder of detenus bytes, ahead of the requests waiting for their
+  // turn, at most up to the whole budget; waits until they are free. When every holder waits to
+  // grow, none would hand anything back: the first to ask goes on at once, over the budget
+  // until it ends. Returns the bytes taken, which Libere hands back with the others.
+  qint64 Augmente(qint64 detenus, qint64 octets);
+  // Hands back all the bytes that one holder took.
   void Libere(qint64 octets);
 
   qint64 DonneTotal() const;
@@ -41,6 +47,9 @@ class BudgetMemoire {
   qint64 libre;
   quint64 prochainTicket = 0;
   quint64 ticketServi = 0;
+  // The reservations held, and those of them waiting to grow.
+  int detenteurs = 0;
+  int enCroissance = 0;
 };
 
 // Holds a reservation for the lifetime of the object.
@@ -51,7 +60,10 @@ class ReservationMemoire {
   ReservationMemoire& operator=(ReservationMemoire const&) = delete;
   ~ReservationMemoire();
 
+  // Holds octets more, as BudgetMemoire::Augmente takes them.
+  void Augmente(qint64 octets);
+
  private:
   BudgetMemoire& budget;
-  qint64 const octets;
+  qint64 octets;
 };

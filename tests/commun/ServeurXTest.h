@@ -30,9 +30,10 @@ class ServeurXTest {
 
   explicit ServeurXTest(bool avecGestionnaireFenetres = false, QSize taille = QSize(1280, 1024)) {
     // "-displayfd 1" makes the server choose a free display and write its number on its
-    // standard output once it accepts clients; nothing listens on TCP.
+    // standard output once it accepts clients. Clients reach it through its abstract socket
+    // only: nothing listens on TCP, and no socket folder is left in the machine's /tmp.
     xvfb.setProgram("Xvfb");
-    xvfb.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0",
+    xvfb.setArguments({"-displayfd", "1", "-nolisten", "tcp", "-nolisten", "unix", "-noreset", "-screen", "0",
                        QString("%1x%2x24").arg(taille.width()).arg(taille.height())});
     xvfb.setProcessChannelMode(QProcess::SeparateChannels);
     // Nobody reads the messages: a full pipe would stop the server.

@@ -96,8 +96,7 @@ qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau, int auxiliaires)
   qint64 const tri = 5 * (ancien + 1) + kMemoireTablesTri;
   // Each new byte goes to the difference block or to the extra block; the scan emits at most
   // one triple per new byte, and one more.
-  qint64 const parcours = 5 * (ancien + 1) + RechercheCorrespondances::DonneMemoire(ancien) +
-                          RechercheCorrespondances::DonneMemoireSecours(ancien) + (nouveau + 1) +
+  qint64 const parcours = 5 * (ancien + 1) + RechercheCorrespondances::DonneMemoire(ancien) + (nouveau + 1) +
                           FluxBz2Sortie::DonneMemoire(kOctetsParTriplet * (nouveau + 1)) +
                           2 * BlocCompresse::DonneMemoire(nouveau) + BlocCompresse::DonneTailleCompresseeMax(nouveau) +
                           BlocCompresse::DonneTailleCompresseeMax(0) +
@@ -109,11 +108,16 @@ qint64 DonneMemoireEstimeeBsdiff(qint64 ancien, qint64 nouveau) {
   return DonneMemoireEstimeeBsdiff(ancien, nouveau, QThreadPool::globalInstance()->maxThreadCount());
 }
 
+qint64 DonneMemoireSecoursBsdiff(qint64 ancien) {
+  return RechercheCorrespondances::DonneMemoireSecours(ancien);
+}
+
 int bsdiff_main(int argc, char** argv) {
   return bsdiff_main(argc, argv, gEnfantDeFork ? nullptr : QThreadPool::globalInstance());
 }
 
-int bsdiff_main(int argc, char** argv, QThreadPool* auxiliaires) {
+int bsdiff_main(int argc, char** argv, QThreadPool* auxiliaires,
+                std::function<void(qint64 octets)> const& demandeSecours) {
   if (argc != 4) { Echoue(eCause::kSansErreurSysteme, "usage: %s oldfile newfile patchfile\n", argv[0]); }
 
   OctetsFichier ancien;
@@ -144,7 +148,8 @@ int bsdiff_main(int argc, char** argv, QThreadPool* auxiliaires) {
   offtout(newsize, header + FormatBsDiff40::kPositionTailleNouveau);
   EcrisEntete(pf, header, argv[3]);
 
-  std::optional<RechercheCorrespondances> recherche(std::in_place, I.get(), old, oldsize, nouv, newsize);
+  std::optional<RechercheCorrespondances> recherche(std::in_place, I.get(), old, oldsize, nouv, newsize,
+                                                    demandeSecours);
   if (!recherche->EstPrete()) {
     errno = ENOMEM;
     Echoue(eCause::kErreurSysteme, nullptr);

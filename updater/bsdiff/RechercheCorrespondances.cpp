@@ -16,6 +16,8 @@
 // on a tie), otherwise the upper one, a prefix of the new text, with its own length.
 #include "RechercheCorrespondances.h"
 
+#include <utility>
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -123,12 +125,13 @@ qint64 Frontiere(qint64 debut, qint64 fin, Predicat const& estApres) {
 }  // namespace
 
 RechercheCorrespondances::RechercheCorrespondances(qint32 const* I, unsigned char const* old, qint64 oldsize,
-                                                   unsigned char const* nouv, qint64 newsize)
+                                                   unsigned char const* nouv, qint64 newsize, DemandeMemoire demande)
     : I(I),
       old(old),
       oldsize(oldsize),
       nouv(nouv),
       newsize(newsize),
+      demande(std::move(demande)),
       budget(kComparaisonsParOctet * (oldsize + newsize + 1)) {
   ConstruitArbre();
 }
@@ -517,6 +520,7 @@ qint64 RechercheCorrespondances::Cherche(qint64 scan, qint64* pos) {
       *pos = lot[scan - debutLot].position;
       return lot[scan - debutLot].longueur;
     }
+    if (demande) { demande(DonneMemoireSecours(oldsize)); }
     try {
       Construit();
     } catch (std::bad_alloc const&) { return kMemoireManquante; }

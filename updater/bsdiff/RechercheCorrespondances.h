@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,10 +31,14 @@ class RechercheCorrespondances {
   static constexpr int kLargeurLot = 8;
   static constexpr int kLargeurLotParcours = 4;
 
+  // Told the bytes that the search past the budget takes, before it takes them; may wait.
+  using DemandeMemoire = std::function<void(qint64 octets)>;
+
   // I is the suffix array of old (oldsize + 1 entries, the empty suffix first); all three stay
-  // owned by the caller and must outlive the search.
+  // owned by the caller and must outlive the search. demande, when given, is called on the
+  // thread of Cherche.
   RechercheCorrespondances(qint32 const* I, unsigned char const* old, qint64 oldsize, unsigned char const* nouv,
-                           qint64 newsize);
+                           qint64 newsize, DemandeMemoire demande = {});
 
   // Bytes that the tree of first bytes takes for an old file of that size.
   static qint64 DonneMemoire(qint64 oldsize);
@@ -123,6 +128,7 @@ class RechercheCorrespondances {
   qint64 oldsize;
   unsigned char const* nouv;
   qint64 newsize;
+  DemandeMemoire demande;
   // The prefix length of the suffix at i with the one ranked just below it, plus i, never
   // decreases along the text (Kasai): q[i] is kept as an offset from the first value of its
   // block of text positions, in 16 bits, or, for the rare blocks whose values spread wider,

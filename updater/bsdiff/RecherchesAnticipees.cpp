@@ -7,8 +7,19 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <new>
+
+namespace {
+
+// The writers that borrow helpers at this moment, which share the pool's threads.
+std::atomic<int> gEcrivains{0};
+// How long a helper of the only writer waits before it looks whether another one began.
+constexpr std::chrono::milliseconds kAttenteSeul{10};
+
+}  // namespace
 
 RecherchesAnticipees::RecherchesAnticipees(RechercheCorrespondances const& recherche, unsigned char const* old,
                                            qint64 oldsize, unsigned char const* nouv, qint64 newsize,
@@ -21,15 +32,21 @@ RecherchesAnticipees::RecherchesAnticipees(RechercheCorrespondances const& reche
       segments(size_t((newsize + kTailleSegment - 1) / kTailleSegment)),
       auxiliaires(segments.size() < 2 ? nullptr : auxiliaires),
       auxiliairesMax(auxiliairesMax) {
+  if (this->auxiliaires != nullptr) { gEcrivains++; }
   std::lock_guard<std::mutex> verrouille(verrou);
   DemandeAuxiliaires();
 }
 
+int RecherchesAnticipees::DonnePart() const {
+  return std::max(1, auxiliairesMax / std::max(1, gEcrivains.load()));
+}
+
 void RecherchesAnticipees::DemandeAuxiliaires() {
-  while (auxiliaires != nullptr && lances < auxiliairesMax && auxiliaires->tryStart([this] { Travaille(); })) {
-    lances++;
+  while (auxiliaires != nullptr && enMarche < DonnePart() && prochain < qint64(segments.size()) &&
+         prochain < courant + std::max<qint64>(fenetre, kSegmentsParAuxiliaire * (enMarche + 1)) &&
+         auxiliaires->tryStart([this] { Travaille(); })) {
     enMarche++;
-    fenetre += kSegmentsParAuxiliaire;
+    fenetre = std::max<qint64>(fenetre, kSegmentsParAuxiliaire * enMarche);
   }
 }
 
@@ -38,6 +55,7 @@ RecherchesAnticipees::~RecherchesAnticipees() {
   arret = true;
   changement.notify_all();
   changement.wait(verrouille, [this] { return enMarche == 0; });
+  if (auxiliaires != nullptr) { gEcrivains--; }
 }
 
 qint64 RecherchesAnticipees::DonneMemoire(qint64 newsize, int auxiliairesMax) {
@@ -49,10 +67,17 @@ qint64 RecherchesAnticipees::DonneMemoire(qint64 newsize, int auxiliairesMax) {
 
 void RecherchesAnticipees::Travaille() {
   std::unique_lock<std::mutex> verrouille(verrou);
+  // With no segment open to it, a helper waits for the writer while no other writer borrows
+  // threads (looking again now and then, since one may begin); otherwise, or with more helpers
+  // than this writer's share of the pool, it hands its thread back, and the writer asks again at
+  // its next segment.
   for (;;) {
-    changement.wait(verrouille,
-                    [this] { return arret || prochain >= qint64(segments.size()) || prochain < courant + fenetre; });
-    if (arret || prochain >= qint64(segments.size())) { break; }
+    while (!arret && prochain < qint64(segments.size()) && prochain >= courant + fenetre && gEcrivains == 1) {
+      changement.wait_for(verrouille, kAttenteSeul);
+    }
+    if (arret || prochain >= qint64(segments.size()) || prochain >= courant + fenetre || enMarche > DonnePart()) {
+      break;
+    }
     qint64 const segment = prochain++;
     segments[size_t(segment)].etat = eEtat::kEnCours;
     std::vector<Enregistrement> enregistrements;

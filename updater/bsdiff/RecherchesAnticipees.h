@@ -24,7 +24,8 @@ class RecherchesAnticipees {
   using Reponse = RechercheCorrespondances::Reponse;
 
   // Takes up to auxiliairesMax threads of the pool as they are idle, now and each time the
-  // writer reaches a new segment (none without a pool).
+  // writer reaches a new segment (none without a pool); writers that borrow helpers at once
+  // share auxiliairesMax between them.
   RecherchesAnticipees(RechercheCorrespondances const& recherche, unsigned char const* old, qint64 oldsize,
                        unsigned char const* nouv, qint64 newsize, QThreadPool* auxiliaires, int auxiliairesMax);
   RecherchesAnticipees(RecherchesAnticipees const&) = delete;
@@ -55,8 +56,11 @@ class RecherchesAnticipees {
   // Segments that the helpers may hold per helper, ahead of the writer's.
   static constexpr qint64 kSegmentsParAuxiliaire = 2;
 
-  // Starts helpers on the pool's idle threads, up to auxiliairesMax in all; under verrou.
+  // Starts helpers on the pool's idle threads, up to this writer's share, while segments are
+  // open to them; under verrou.
   void DemandeAuxiliaires();
+  // This writer's share of auxiliairesMax.
+  int DonnePart() const;
   // A helper's work: the segments it takes, one after the other, until none is left.
   void Travaille();
   void ParcoursSegment(qint64 segment, std::vector<Enregistrement>& enregistrements) const;
@@ -78,7 +82,6 @@ class RecherchesAnticipees {
   qint64 fenetre = 0;
   int enMarche = 0;
   bool arret = false;
-  int lances = 0;
   // The writer's place in its segment's answers, and that segment's answers once a helper has
   // finished it (courantPret -1 before, pret null for a segment of the writer's own).
   size_t curseur = 0;

@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -125,6 +126,12 @@ bool EstNomRelatif(std::string_view nom) {
   }
 }
 
+// Kind 0 records no change; any kind beyond the known ones is a change this program cannot
+// carry out, and an update must not report success without it.
+bool EstTypeConnu(ControleurMiseAJour::Action::eActions type) {
+  return type >= ControleurMiseAJour::Action::kAucune && type <= ControleurMiseAJour::Action::kCreeFichier;
+}
+
 bool EstDansDonnees(ControleurMiseAJour::Action const& action, int longueurDonnees) {
   return action.positionPatch >= 0 && action.taillePatch >= 0 &&
          static_cast<std::int64_t>(action.positionPatch) + action.taillePatch <= longueurDonnees;
@@ -219,22 +226,23 @@ bool ControleurMiseAJour::LisFormeAutonome(QIODevice& fichier, QByteArray& corps
   if (tailleFichier < kTailleFin || !fichier.seek(tailleFichier - kTailleFin)) {
     return false;
   }
-  QByteArray const fin = fichier.read(kTailleFin);
-  if (fin.size() != kTailleFin) {
+  // Read into arrays of their own size: the compiler then sees every read inside them.
+  std::array<char, kTailleFin> fin{};
+  if (fichier.read(fin.data(), kTailleFin) != kTailleFin) {
     return false;
   }
-  auto const zero = qFromLittleEndian<std::int32_t>(fin.constData());
-  auto const complement = qFromLittleEndian<std::int32_t>(fin.constData() + 4);
-  auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.constData() + 8);
+  auto const zero = qFromLittleEndian<std::int32_t>(fin.data());
+  auto const complement = qFromLittleEndian<std::int32_t>(fin.data() + 4);
+  auto const longueurFin = qFromLittleEndian<std::int32_t>(fin.data() + 8);
   if (zero != 0 || complement != ~longueurFin || longueurFin < kTailleAutonomeMinimale || longueurFin > tailleFichier ||
       !fichier.seek(tailleFichier - longueurFin)) {
     return false;
   }
-  QByteArray const entete = fichier.read(kTailleLongueurControle);
-  if (entete.size() != kTailleLongueurControle) {
+  std::array<char, kTailleLongueurControle> entete{};
+  if (fichier.read(entete.data(), kTailleLongueurControle) != kTailleLongueurControle) {
     return false;
   }
-  auto const longueurBloc = qFromLittleEndian<std::int32_t>(entete.constData());
+  auto const longueurBloc = qFromLittleEndian<std::int32_t>(entete.data());
   if (longueurBloc < kTailleLongueurControle || static_cast<qint64>(longueurBloc) + kTailleFin > longueurFin) {
     return false;
   }
@@ -303,7 +311,8 @@ bool ControleurMiseAJour::LisBlocs(int longueurControle, int longueurDonnees) {
     action.crcFinal = lecteur.LisEntier<std::uint32_t>();
     action.taillePatch = lecteur.LisEntier<std::int32_t>();
     action.positionPatch = lecteur.LisEntier<std::int32_t>();
-    if (!lecteur.EstValide() || !EstNomRelatif(nom) || !EstDansDonnees(action, longueurDonnees)) {
+    if (!lecteur.EstValide() || !EstTypeConnu(action.type) || !EstNomRelatif(nom) ||
+        !EstDansDonnees(action, longueurDonnees)) {
       return refuse();
     }
     action.nom = DonneTexte(nom, UniChaine::kCodageWinLatin1);

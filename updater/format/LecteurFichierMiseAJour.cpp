@@ -9,14 +9,18 @@
 #include <QString>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 #include "FormatMiseAJour.h"
 
 namespace {
 
-QLatin1StringView const kDebutConstantes(FormatMiseAJour::kDebutConstantes);
-QLatin1StringView const kFinConstantes(FormatMiseAJour::kFinConstantes);
+// With their lengths given, so that the markers' overlap below is known when compiling.
+constexpr QLatin1StringView kDebutConstantes(FormatMiseAJour::kDebutConstantes,
+                                             sizeof(FormatMiseAJour::kDebutConstantes) - 1);
+constexpr QLatin1StringView kFinConstantes(FormatMiseAJour::kFinConstantes,
+                                           sizeof(FormatMiseAJour::kFinConstantes) - 1);
 QLatin1StringView const kClePosDonnees(FormatMiseAJour::kClePosDonnees);
 QLatin1StringView const kCleLongDonnees(FormatMiseAJour::kCleLongDonnees);
 QLatin1StringView const kCleMd5Donnees(FormatMiseAJour::kCleMd5Donnees);
@@ -24,13 +28,81 @@ QLatin1StringView const kCleDecalage(FormatMiseAJour::kCleDecalage);
 
 using FormatMiseAJour::kTailleLongueurControle;
 constexpr qint64 kTailleBlocLecture = 64 * 1024;
+// A longer entry is passed over like a line without "=": a picture or a disk image chosen
+// by mistake must not be held whole in memory.
+constexpr qint64 kLongueurMaxEntree = 64 * 1024;
 
-// The text of the next line: its bytes up to the first NUL, one Latin-1 character each.
-// Empty at the end of the device and for a line that begins with a NUL.
-QString LisTexteLigne(QIODevice& fichier) {
-  QByteArray const ligne = fichier.readLine();
-  return QString::fromLatin1(ligne.constData(), qstrnlen(ligne.constData(), ligne.size()));
-}
+// One line as the scans see it: whether its text (its bytes up to the first NUL) is empty,
+// holds either marker, and, when it is not longer than an entry may be, the text itself.
+struct Ligne {
+  qint64 longueurTexte = 0;
+  bool avecDebut = false;
+  bool avecFin = false;
+  QString texte;
+
+  bool EstVide() const { return longueurTexte == 0; }
+  bool EstTropLongue() const { return longueurTexte > kLongueurMaxEntree; }
+};
+
+// Reads a device line after line through one block of its own, so that no line, however
+// long, is held whole. The markers are looked for in the whole text of a line, each piece
+// searched with the end of the one before it, where a marker may have begun.
+class LecteurLignes {
+ public:
+  explicit LecteurLignes(QIODevice& fichier) : fichier(fichier), bloc(kTailleBlocLecture, Qt::Uninitialized) {}
+
+  Ligne LisLigne() {
+    Ligne ligne;
+    QByteArray texte;
+    QByteArray fenetre;
+    bool texteFini = false;
+    for (;;) {
+      if (debut == fin && !Remplis()) {
+        break;
+      }
+      char const* const morceau = bloc.constData() + debut;
+      auto const* const saut = static_cast<char const*>(std::memchr(morceau, '\n', fin - debut));
+      qsizetype const taille = saut == nullptr ? fin - debut : saut + 1 - morceau;
+      debut += taille;
+      if (!texteFini) {
+        qsizetype const longueur = qstrnlen(morceau, taille);
+        texteFini = longueur < taille;
+        fenetre.append(morceau, longueur);
+        ligne.avecDebut = ligne.avecDebut || fenetre.contains(QByteArrayView(kDebutConstantes));
+        ligne.avecFin = ligne.avecFin || fenetre.contains(QByteArrayView(kFinConstantes));
+        fenetre = fenetre.right(kRecouvrement);
+        ligne.longueurTexte += longueur;
+        if (!ligne.EstTropLongue()) {
+          texte.append(morceau, longueur);
+        }
+      }
+      if (saut != nullptr) {
+        break;
+      }
+    }
+    if (!ligne.EstTropLongue()) {
+      ligne.texte = QString::fromLatin1(texte);
+    }
+    return ligne;
+  }
+
+ private:
+  // The longest marker but one byte: what of it may stand in the piece before.
+  static constexpr qsizetype kRecouvrement = std::max(kDebutConstantes.size(), kFinConstantes.size()) - 1;
+
+  // False at the end of the device, or when it cannot be read.
+  bool Remplis() {
+    qint64 const lus = fichier.read(bloc.data(), bloc.size());
+    debut = 0;
+    fin = std::max<qint64>(lus, 0);
+    return lus > 0;
+  }
+
+  QIODevice& fichier;
+  QByteArray bloc;
+  qsizetype debut = 0;
+  qsizetype fin = 0;
+};
 
 // The value of a number key as QString::toInt reads it: 0 when it is not a 32-bit number.
 qint64 DonneNombre(QHash<QString, QString> const& entrees, QLatin1StringView cle) {
@@ -82,16 +154,19 @@ bool EstEmpreinteMd5(QString const& valeur) {
 namespace LecteurFichierMiseAJour {
 
 eIssue LisFichier(QIODevice& fichier, Blocs& blocs) {
-  QString texte;
+  LecteurLignes lecteur(fichier);
+  Ligne ligne;
   do {
-    texte = LisTexteLigne(fichier);
-  } while (!texte.isEmpty() && !texte.contains(kDebutConstantes));
+    ligne = lecteur.LisLigne();
+  } while (!ligne.EstVide() && !ligne.avecDebut);
 
   // The entries follow also when an empty text ended the search for the opening line.
   QHash<QString, QString> entrees;
-  for (texte = LisTexteLigne(fichier); !texte.isEmpty() && !texte.contains(kFinConstantes);
-       texte = LisTexteLigne(fichier)) {
-    QStringList const parties = texte.trimmed().split(QLatin1Char('='), Qt::KeepEmptyParts);
+  for (ligne = lecteur.LisLigne(); !ligne.EstVide() && !ligne.avecFin; ligne = lecteur.LisLigne()) {
+    if (ligne.EstTropLongue()) {
+      continue;
+    }
+    QStringList const parties = ligne.texte.trimmed().split(QLatin1Char('='), Qt::KeepEmptyParts);
     // A line without "=" carries no value: it is passed over.
     if (parties.size() < 2) {
       continue;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,10 +41,12 @@ void CreeDossierPatch(QString const& dossier) {
   }
 }
 
-void EcrisPatch(QString const& ancien, QString const& nouveau, QString const& patch) {
+// The writer's helpers are the idle threads of the pool that runs the patches; the memory of
+// its search past its budget is reserved only for the files that need it.
+void EcrisPatch(QString const& ancien, QString const& nouveau, QString const& patch, ReservationMemoire& reservation) {
   QByteArray arguments[] = {QByteArrayLiteral("bsdiff"), ancien.toUtf8(), nouveau.toUtf8(), patch.toUtf8()};
   char* argv[] = {arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data(), nullptr};
-  bsdiff_main(4, argv);
+  bsdiff_main(4, argv, QThreadPool::globalInstance(), [&reservation](qint64 octets) { reservation.Augmente(octets); });
 }
 
 bool EstFichier(Fichier const* entree) {
@@ -94,9 +97,10 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
   }
   if (action.type == Action::kDifference || action.type == Action::kCreeFichier) {
     qint64 const tailleAncienne = action.type == Action::kDifference ? source->taille : 0;
-    ReservationMemoire const reservation(BudgetMemoire::Instance(),
-                                         DonneMemoireEstimeeBsdiff(tailleAncienne, destination->taille));
-    EcrisPatch(action.type == Action::kDifference ? ancien : QString::fromLatin1(kCheminFichierVide), nouveau, patch);
+    ReservationMemoire reservation(BudgetMemoire::Instance(),
+                                   DonneMemoireEstimeeBsdiff(tailleAncienne, destination->taille));
+    EcrisPatch(action.type == Action::kDifference ? ancien : QString::fromLatin1(kCheminFichierVide), nouveau, patch,
+               reservation);
   } else if (action.type == Action::kDetruitFichier) {
     // Never through a link that stands at its name.
     RoutinesDescripteur::OuvreDans(AT_FDCWD, QFile::encodeName(patch).constData(),
@@ -118,6 +122,13 @@ ControleurMiseAJour::Action GenereDifference(PaireDeFichiers const* paire) {
     action.reserve = destination->reserve;
   }
   return action;
+}
+
+qint64 DonneCoutDifference(PaireDeFichiers const& paire) {
+  if (!FiltreFichiersNonModifies(&paire) || paire.destination == nullptr) {
+    return 0;
+  }
+  return (paire.source != nullptr ? qint64(paire.source->taille) : 0) + qint64(paire.destination->taille);
 }
 
 void AjouteAction(ControleurMiseAJour::Action&, ControleurMiseAJour::Action const& action) {

@@ -17,5 +17,9 @@ UniChaine DonneNomAction(StructureDeFichiers::PaireDeFichiers const& paire, QStr
 // current generator's roots and the controller's work folder.
 ControleurMiseAJour::Action GenereDifference(StructureDeFichiers::PaireDeFichiers const* paire);
 
+// The work of the pair's map step, to start the longest first: the bytes of the two files that
+// the patch writer reads, 0 for an action without a patch.
+qint64 DonneCoutDifference(StructureDeFichiers::PaireDeFichiers const& paire);
+
 // Appends the action to the controller's list unless it is of kind 0.
 void AjouteAction(ControleurMiseAJour::Action& resultat, ControleurMiseAJour::Action const& action);

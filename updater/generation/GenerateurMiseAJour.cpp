@@ -13,12 +13,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
+#include <numeric>
+#include <utility>
 
 #include "Descripteur.h"
-#include "FormatMiseAJour.h"
 #include "DescriptionGeneration.h"
 #include "EtapesDifference.h"
+#include "FormatMiseAJour.h"
 #include "RapportGeneration.h"
 #include "RoutinesDescripteur.h"
 
@@ -146,8 +149,20 @@ void GenerateurMiseAJour::LanceGeneration() {
         QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     return;
   }
-  future = QtConcurrent::mappedReduced<ControleurMiseAJour::Action>(
-      paires, GenereDifference, AjouteAction, QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
+  // The longest patches first, so that the pool's last threads at work are not all waiting on
+  // one long patch begun late.
+  QList<qsizetype> ordre(paires.size());
+  std::iota(ordre.begin(), ordre.end(), 0);
+  QList<qint64> couts(paires.size());
+  std::transform(paires.cbegin(), paires.cend(), couts.begin(),
+                 [](PaireDeFichiers const* paire) { return DonneCoutDifference(*paire); });
+  std::stable_sort(ordre.begin(), ordre.end(), [&](qsizetype a, qsizetype b) { return couts[a] > couts[b]; });
+  future = QtConcurrent::mappedReduced<ActionsParRang>(
+      std::move(ordre), [this](qsizetype rang) { return std::make_pair(rang, GenereDifference(paires.at(rang))); },
+      [](ActionsParRang& actions, std::pair<qsizetype, ControleurMiseAJour::Action> const& action) {
+        actions.insert(action.first, action.second);
+      },
+      QtConcurrent::UnorderedReduce | QtConcurrent::SequentialReduce);
   connect(&observateur, &QFutureWatcherBase::progressValueChanged, this, &GenerateurMiseAJour::PriseProgression);
   connect(&observateur, &QFutureWatcherBase::finished, this, &GenerateurMiseAJour::PriseTermine);
   observateur.setFuture(future);
@@ -168,6 +183,12 @@ void GenerateurMiseAJour::PriseProgression(int valeur) {
 
 void GenerateurMiseAJour::PriseTermine() {
   ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
+  // In the order of the list, as one thread would have computed them: equal kinds and patch
+  // lengths keep that order in the update.
+  ControleurMiseAJour::Action resultat;
+  for (ControleurMiseAJour::Action const& action : future.result()) {
+    AjouteAction(resultat, action);
+  }
   // Patch offsets and lengths are 32-bit signed in the control block.
   qint64 tailleDonnees = 0;
   for (ControleurMiseAJour::Action const& action : controleur->actions) {

@@ -5,6 +5,7 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -53,8 +54,11 @@ class GenerateurMiseAJour : public QObject {
   // The pairs made by the exclusions, kept to the end like the trees, also those that the
   // filter drops. They share their entries with the pairs they replace: neither is freed.
   QList<StructureDeFichiers::PaireDeFichiers const*> remplacements;
-  QFuture<ControleurMiseAJour::Action> future;
-  QFutureWatcher<ControleurMiseAJour::Action> observateur;
+  // The actions by the place of their pair in the list, whatever order they were computed in:
+  // the update is the same whatever the threads.
+  using ActionsParRang = QMap<qsizetype, ControleurMiseAJour::Action>;
+  QFuture<ActionsParRang> future;
+  QFutureWatcher<ActionsParRang> observateur;
   // The description cannot serve, a name cannot travel, or the work folder cannot be
   // made: nothing is written, and the run ends with status 1.
   bool enEchec = false;

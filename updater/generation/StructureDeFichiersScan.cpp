@@ -1,11 +1,13 @@
 // The scan of one folder tree. Folders are listed and files read through descriptors, and
 // a folder's canonical path is its parent's and its name, so that the work per entry does
-// not grow with the depth of the tree.
+// not grow with the depth of the tree. The files are read on the pool's threads while the walk
+// goes on.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,14 +17,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ArreteGenerationEnEchec.h"
-#include "Crc32Quenor.h"
 #include "Descripteur.h"
-#include "FormatMiseAJour.h"
+#include "LecteurFichiers.h"
 #include "RoutinesDescripteur.h"
 #include "RoutinesRepertoire.h"
 #include "StructureDeFichiers.h"
@@ -35,7 +37,6 @@ namespace {
 // (far below the system's limit on a path): no call walks the whole depth of a deep tree,
 // and a tree deeper than the descriptors a process may hold still scans.
 constexpr int kNomsDepuisAncre = 8;
-constexpr std::size_t kTailleMorceau = std::size_t(1) << 20;
 
 // Where the walk stands: a folder reached from the descriptor ancre through relatif.
 struct Lieu {
@@ -80,62 +81,42 @@ bool EstDansArbre(QString const& canonique, QString const& racine) {
   return canonique == racine || canonique.startsWith(racine + QLatin1Char('/'));
 }
 
-// Qt's permission flags: the owner, group and other bits of the mode, and the user's own
-// access as the system answers it for this process.
-std::uint16_t DonnePermissions(int dossier, char const* nom, mode_t mode) {
-  struct Bit {
-    mode_t mode;
-    QFile::Permission permission;
-  };
-  static constexpr Bit kBits[] = {
-      {S_IRUSR, QFile::ReadOwner}, {S_IWUSR, QFile::WriteOwner}, {S_IXUSR, QFile::ExeOwner},
-      {S_IRGRP, QFile::ReadGroup}, {S_IWGRP, QFile::WriteGroup}, {S_IXGRP, QFile::ExeGroup},
-      {S_IROTH, QFile::ReadOther}, {S_IWOTH, QFile::WriteOther}, {S_IXOTH, QFile::ExeOther},
-  };
-  static constexpr std::pair<int, QFile::Permission> kAcces[] = {
-      {R_OK, QFile::ReadUser}, {W_OK, QFile::WriteUser}, {X_OK, QFile::ExeUser}};
-  QFile::Permissions permissions;
-  for (Bit const& bit : kBits) {
-    permissions.setFlag(bit.permission, (mode & bit.mode) != 0);
-  }
-  for (auto const& [acces, permission] : kAcces) {
-    permissions.setFlag(permission, ::faccessat(dossier, nom, acces, 0) == 0);
-  }
-  return static_cast<std::uint16_t>(permissions.toInt());
-}
-
 class Parcours {
  public:
-  explicit Parcours(QString const& racine) : racine(racine) {}
+  Parcours(QString const& racine, LecteurFichiers& lecteur) : racine(racine), lecteur(lecteur) {}
 
   // Fills repertoire with the contents of the folder at lieu and everything below them.
   void Scanne(Lieu const& lieu, Repertoire& repertoire) {
-    Descripteur dossier = RoutinesDescripteur::OuvreDans(lieu.ancre, lieu.relatif.constData(),
-                                                         O_RDONLY | O_DIRECTORY | (lieu.lien ? 0 : O_NOFOLLOW));
+    // The folder stays open while its files wait to be read.
+    auto dossier = std::make_shared<Descripteur>(RoutinesDescripteur::OuvreDans(
+        lieu.ancre, lieu.relatif.constData(), O_RDONLY | O_DIRECTORY | (lieu.lien ? 0 : O_NOFOLLOW)));
     struct stat etat {};
     // Listing needs the right to read the folder, and anything inside the right to enter it.
-    if (!dossier.EstOuvert() || ::fstatat(dossier.Donne(), ".", &etat, 0) != 0) {
-      ArreteGenerationEnEchec("Dossier illisible : ", DonneChemin(lieu.dossier));
+    if (!dossier->EstOuvert() || ::fstatat(dossier->Donne(), ".", &etat, 0) != 0) {
+      lecteur.Arrete("Dossier illisible : ", DonneChemin(lieu.dossier));
     }
     ancetres.insert(lieu.canonique);
-    std::vector<Entree> const entrees = Liste(dossier.Donne(), lieu);
+    std::vector<Entree> const entrees = Liste(dossier->Donne(), lieu);
     QList<Fichier const*> fichiers;
     for (Entree const& entree : entrees) {
       if (!entree.repertoire) {
-        fichiers.append(CreeFichier(dossier.Donne(), entree, lieu.dossier));
+        auto* fichier = new Fichier;
+        fichier->dossier = lieu.dossier;
+        fichier->nom = entree.nom;
+        lecteur.Ajoute(dossier, entree.nomSysteme, fichier, QString(lieu.dossier) + entree.nom);
+        fichiers.append(fichier);
       }
     }
     // Beyond a few names from its anchor, the folder is the next anchor.
     bool const ancre = lieu.noms >= kNomsDepuisAncre;
-    if (!ancre) {
-      dossier.Ferme();
-    }
+    std::shared_ptr<Descripteur const> const dossierAncre = ancre ? std::move(dossier) : nullptr;
+    dossier.reset();
     for (Entree const& entree : entrees) {
       if (!entree.repertoire) {
         continue;
       }
       Lieu enfant;
-      enfant.ancre = ancre ? dossier.Donne() : lieu.ancre;
+      enfant.ancre = ancre ? dossierAncre->Donne() : lieu.ancre;
       enfant.relatif = ancre || lieu.noms == 0 ? entree.nomSysteme : lieu.relatif + '/' + entree.nomSysteme;
       enfant.noms = ancre ? 1 : lieu.noms + 1;
       enfant.lien = entree.lien;
@@ -160,7 +141,7 @@ class Parcours {
     int const copie = ::fcntl(dossier, F_DUPFD_CLOEXEC, 0);
     DIR* const liste = copie >= 0 ? ::fdopendir(copie) : nullptr;
     if (liste == nullptr) {
-      ArreteGenerationEnEchec("Dossier illisible : ", DonneChemin(lieu.dossier));
+      lecteur.Arrete("Dossier illisible : ", DonneChemin(lieu.dossier));
     }
     std::vector<Entree> entrees;
     for (errno = 0; dirent const* element = ::readdir(liste); errno = 0) {
@@ -175,7 +156,7 @@ class Parcours {
     bool const complete = errno == 0;
     ::closedir(liste);
     if (!complete) {
-      ArreteGenerationEnEchec("Dossier illisible : ", DonneChemin(lieu.dossier));
+      lecteur.Arrete("Dossier illisible : ", DonneChemin(lieu.dossier));
     }
     std::sort(entrees.begin(), entrees.end(), [](Entree const& a, Entree const& b) {
       return a.repertoire != b.repertoire ? a.repertoire : a.nom < b.nom;
@@ -192,7 +173,7 @@ class Parcours {
     struct stat etat {};
     if (genre == DT_UNKNOWN) {
       if (::fstatat(dossier, element->d_name, &etat, AT_SYMLINK_NOFOLLOW) != 0) {
-        ArreteGenerationEnEchec("Dossier illisible : ", DonneChemin(lieu.dossier));
+        lecteur.Arrete("Dossier illisible : ", DonneChemin(lieu.dossier));
       }
       genre = S_ISDIR(etat.st_mode)   ? DT_DIR
               : S_ISREG(etat.st_mode) ? DT_REG
@@ -207,7 +188,7 @@ class Parcours {
       QByteArray const lien = QFile::encodeName(lieu.canonique) + '/' + entree.nomSysteme;
       char* const cible = ::realpath(lien.constData(), nullptr);
       if (cible == nullptr) {
-        ArreteGenerationEnEchec("Dossier illisible : ", QFile::decodeName(cheminSysteme()));
+        lecteur.Arrete("Dossier illisible : ", QFile::decodeName(cheminSysteme()));
       }
       entree.canonique = QFile::decodeName(cible);
       std::free(cible);
@@ -221,7 +202,7 @@ class Parcours {
     }
     entree.nom = QFile::decodeName(entree.nomSysteme);
     if (QFile::encodeName(entree.nom) != entree.nomSysteme) {
-      ArreteGenerationEnEchec("Nom de fichier illisible : ", cheminSysteme());
+      lecteur.Arrete("Nom de fichier illisible : ", cheminSysteme());
     }
     entree.repertoire = genre != DT_REG;
     if (genre == DT_DIR) {
@@ -233,50 +214,10 @@ class Parcours {
     return true;
   }
 
-  Fichier* CreeFichier(int dossier, Entree const& entree, UniChaine const& cheminDossier) {
-    QString const chemin = QString(cheminDossier) + entree.nom;
-    char const* const nom = entree.nomSysteme.constData();
-    // Without waiting: a regular file does not block, and anything swapped in meanwhile
-    // is refused below.
-    Descripteur const fichier =
-        RoutinesDescripteur::OuvreDans(dossier, nom, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    struct stat etat {};
-    if (!fichier.EstOuvert() || ::fstat(fichier.Donne(), &etat) != 0 || !S_ISREG(etat.st_mode)) {
-      ArreteGenerationEnEchec("Fichier illisible : ", chemin);
-    }
-    if (etat.st_size > FormatMiseAJour::kTailleMax) {
-      ArreteGenerationEnEchec("Fichier trop volumineux (2 Gio ou plus) : ", chemin);
-    }
-    auto* resultat = new Fichier;
-    resultat->dossier = cheminDossier;
-    resultat->nom = entree.nom;
-    resultat->taille = static_cast<std::uint32_t>(etat.st_size);
-    resultat->permissions = DonnePermissions(dossier, nom, etat.st_mode);
-    resultat->crc = static_cast<std::uint32_t>(LisCrc(fichier.Donne(), etat.st_size, chemin));
-    return resultat;
-  }
-
-  // The CRC-32 of the file's size bytes; a file that cannot be read whole stops the scan.
-  unsigned long LisCrc(int fichier, qint64 taille, QString const& chemin) {
-    morceau.resize(std::min<std::size_t>(std::size_t(taille), kTailleMorceau));
-    unsigned long crc = 0;
-    for (qint64 reste = taille; reste > 0;) {
-      qint64 const voulus = std::min<qint64>(reste, qint64(morceau.size()));
-      qint64 const lus = RoutinesDescripteur::LisTout(fichier, morceau.data(), voulus);
-      // A file that ends before its size was read is no longer the file that was sized.
-      if (lus != voulus) {
-        ArreteGenerationEnEchec("Fichier illisible : ", chemin);
-      }
-      crc = crc32(crc, morceau.data(), static_cast<unsigned int>(lus));
-      reste -= lus;
-    }
-    return crc;
-  }
-
   // The canonical path of the root, and of the folders being walked.
   QString const racine;
   QSet<QString> ancetres;
-  std::vector<unsigned char> morceau;
+  LecteurFichiers& lecteur;
 };
 
 }  // namespace
@@ -305,7 +246,9 @@ Repertoire* CreeStructure(UniChaine const& chemin) {
   lieu.lien = true;
   lieu.dossier = DonneCheminDossier(absolu);
   lieu.canonique = canonique;
-  Parcours(canonique).Scanne(lieu, *repertoire);
+  LecteurFichiers lecteur(QThreadPool::globalInstance());
+  Parcours(canonique, lecteur).Scanne(lieu, *repertoire);
+  lecteur.Termine();
   return repertoire;
 }
 

@@ -1,14 +1,21 @@
 // The memory budget of the patches computed or applied at once: requests wait until their
-// bytes are free, in the order they came, and a request larger than the budget runs alone.
+// bytes are free, in the order they came, a request larger than the budget runs alone, and a
+// holder that grows comes first without two holders ever waiting for each other.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -20,10 +27,18 @@ namespace {
 // Reserves in a thread of its own and holds the bytes until told to let go.
 class Demandeur {
  public:
-  Demandeur(BudgetMemoire& budget, qint64 octets)
-      : fil(QThread::create([this, &budget, octets] {
-          ReservationMemoire const reservation(budget, octets);
+  // Told to, the holder then grows by plus.
+  Demandeur(BudgetMemoire& budget, qint64 octets, qint64 plus = 0)
+      : fil(QThread::create([this, &budget, octets, plus] {
+          ReservationMemoire reservation(budget, octets);
           obtenu = true;
+          while (!relache && !grandis) {
+            QThread::yieldCurrentThread();
+          }
+          if (grandis) {
+            reservation.Augmente(plus);
+            agrandi = true;
+          }
           while (!relache) {
             QThread::yieldCurrentThread();
           }
@@ -41,6 +56,12 @@ class Demandeur {
     }
     return obtenu;
   }
+  bool AAgrandi(int millisecondes = 200) const {
+    for (int i = 0; i < millisecondes && !agrandi; ++i) {
+      QThread::msleep(1);
+    }
+    return agrandi;
+  }
   // Waits until this request is the n-th one waiting, so that the next one comes after it.
   static bool EstEnFile(BudgetMemoire const& budget, quint64 n) {
     for (int i = 0; i < 5000 && budget.DonneNombreEnAttente() < n; ++i) {
@@ -49,9 +70,12 @@ class Demandeur {
     return budget.DonneNombreEnAttente() == n;
   }
   void Relache() { relache = true; }
+  void Agrandis() { grandis = true; }
 
  private:
   std::atomic<bool> obtenu{false};
+  std::atomic<bool> grandis{false};
+  std::atomic<bool> agrandi{false};
   std::atomic<bool> relache{false};
   std::unique_ptr<QThread> fil;
 };
@@ -69,6 +93,66 @@ TEST(GenerateurBudgetMemoire, RequestsWaitForTheirBytes) {
   EXPECT_FALSE(c.AObtenu());
   a.Relache();
   EXPECT_TRUE(c.AObtenu(5000));
+}
+
+TEST(GenerateurBudgetMemoire, AHolderThatGrowsComesBeforeNewRequests) {
+  BudgetMemoire budget(100);
+  Demandeur a(budget, 60, 20);
+  ASSERT_TRUE(a.AObtenu(5000));
+  Demandeur b(budget, 30);
+  ASSERT_TRUE(b.AObtenu(5000));
+  a.Agrandis();
+  EXPECT_FALSE(a.AAgrandi());
+  // Ten bytes are free, but the holder waiting to grow hands nothing back before it has.
+  Demandeur c(budget, 10);
+  ASSERT_TRUE(Demandeur::EstEnFile(budget, 1));
+  EXPECT_FALSE(c.AObtenu());
+  b.Relache();
+  EXPECT_TRUE(a.AAgrandi(5000));
+  EXPECT_TRUE(c.AObtenu(5000));
+  // Growing past the whole budget takes the whole budget, as a larger request does.
+  Demandeur seul(budget, 0, 1000);
+  ASSERT_TRUE(seul.AObtenu(5000));
+  seul.Agrandis();
+  EXPECT_FALSE(seul.AAgrandi());
+  a.Relache();
+  c.Relache();
+  EXPECT_TRUE(seul.AAgrandi(5000));
+}
+
+// Patch computations on a pool whose files all need to grow, two at most fitting at once:
+// whenever every holder waits to grow, one goes on, so all of them end. A pool that stays
+// stuck ends the test by itself.
+TEST(GenerateurBudgetMemoire, APoolWhoseFilesAllGrowStillFinishes) {
+  BudgetMemoire budget(100);
+  QThreadPool pool;
+  pool.setMaxThreadCount(4);
+  std::atomic<int> finis{0};
+  QList<int> fichiers(24);
+  std::atomic<bool> termine{false};
+  std::thread travail([&] {
+    QtConcurrent::blockingMap(&pool, fichiers, [&](int&) {
+      ReservationMemoire reservation(budget, 40);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      reservation.Augmente(50);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      finis++;
+    });
+    termine = true;
+  });
+  auto const limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!termine && std::chrono::steady_clock::now() < limite) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!termine) {
+    std::fprintf(stderr, "the pool is stuck after %d of %d files\n", finis.load(), int(fichiers.size()));
+    std::_Exit(1);
+  }
+  travail.join();
+  EXPECT_EQ(finis, fichiers.size());
+  // Every byte came back.
+  Demandeur tout(budget, 100);
+  EXPECT_TRUE(tout.AObtenu(5000));
 }
 
 TEST(GenerateurBudgetMemoire, ALargerRequestRunsAloneAndKeepsItsTurn) {

@@ -157,15 +157,20 @@ TEST(ChercheCheminFureteur, KonquerorOnlyWhenNothingElse) {
 TEST(DonneCheminFureteur, SearchedOncePerProcess) {
   // The answer is kept in the process: this runs in a process of its own.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The tools' folder goes before the child exits: an exit runs no destructor of its own.
   EXPECT_EXIT(
       {
-        OutilsSurChemin outils;
-        VariableTemporaire kde("KDE_FULL_SESSION", std::nullopt);
-        QString const firefox = outils.Ajoute("firefox");
-        bool const premier = Noyau::DonneCheminFureteur() == firefox;
-        outils.Enleve("firefox");
-        outils.Ajoute("opera");
-        bool const second = Noyau::DonneCheminFureteur() == firefox;
+        bool premier = false;
+        bool second = false;
+        {
+          OutilsSurChemin outils;
+          VariableTemporaire kde("KDE_FULL_SESSION", std::nullopt);
+          QString const firefox = outils.Ajoute("firefox");
+          premier = Noyau::DonneCheminFureteur() == firefox;
+          outils.Enleve("firefox");
+          outils.Ajoute("opera");
+          second = Noyau::DonneCheminFureteur() == firefox;
+        }
         std::fprintf(stderr, "%d %d\n", premier, second);
         std::exit(premier && second ? 0 : 1);
       },

@@ -298,6 +298,43 @@ TEST_F(BsDiffFichiers, AuxiliairesPrisParmiLesFilsLibresDuPool) {
   EXPECT_EQ(resultat.get(), seul);
 }
 
+// The search past its budget is built only for inputs whose comparisons run long, and the
+// writer asks for its memory once, first, on its own thread; the patch is the same either way.
+TEST_F(BsDiffFichiers, MemoireDeSecoursDemandeeSeulementQuandElleSert) {
+  GenerateurContenus g(5);
+  QByteArray const binaire = g.Binaire(600 << 10);
+  struct Cas {
+    char const* nom;
+    QByteArray ancien;
+    QByteArray nouveau;
+    bool secours;
+  } const cas[] = {
+      {"a program and its edited release", binaire, g.ModifieCaParLa(binaire, 500), false},
+      {"random against random", g.Aleatoire(300 << 10), g.Aleatoire(300 << 10), false},
+      {"zeros against zeros and one byte", QByteArray(2 << 20, '\0'), QByteArray(2 << 20, '\0') + "x", true},
+      {"a short period against itself shifted", Periode("abc", 1 << 20), Periode("bca", 1 << 20), true},
+  };
+  for (Cas const& un : cas) {
+    SCOPED_TRACE(un.nom);
+    EcrisFichier(ancien, un.ancien);
+    EcrisFichier(nouveau, un.nouveau);
+    Arguments arguments{"bsdiff", ancien, nouveau, patch};
+    QList<qint64> demandes;
+    QThread const* const fil = QThread::currentThread();
+    bool surCeFil = true;
+    ASSERT_EQ(bsdiff_main(arguments.argc(), arguments.argv(), nullptr,
+                          [&](qint64 octets) {
+                            demandes.append(octets);
+                            surCeFil = surCeFil && QThread::currentThread() == fil;
+                          }),
+              0);
+    QByteArray const avecDemande = LisFichier(patch);
+    EXPECT_EQ(demandes, un.secours ? QList<qint64>{DonneMemoireSecoursBsdiff(un.ancien.size())} : QList<qint64>{});
+    EXPECT_TRUE(surCeFil);
+    EXPECT_EQ(PatchDepuis(ancien, un.nouveau), avecDemande);
+  }
+}
+
 // A forked child keeps the parent's global pool, whose idle threads did not survive the fork:
 // the writer must not hand them work that would never run. The child ends by itself if it
 // waits for one all the same.

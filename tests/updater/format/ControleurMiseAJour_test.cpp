@@ -321,6 +321,12 @@ TEST_F(ControleurMiseAJourTest, ParsingAcceptsConsistentBlocksAndRefusesUnsafeOn
       {"a name without its NUL", tete + Le<qint16>(3) + "abc", 0, false, 0},
       {"a header without the post-script", Entete().chopped(1), 0, false, 0},
       {"a description without its NUL", "D", 0, false, 0},
+      {"kind 0, no action", unNom("a", 0), 0, true, 1},
+      {"kind 5, the last one", unNom("a", 5), 0, true, 1},
+      {"kind 6, unknown", unNom("a", 6), 0, false, 0},
+      {"a negative kind", unNom("a", -1), 0, false, 0},
+      {"a good record before an unknown kind", tete + Enregistrement("a", 0, 0) + Enregistrement("b", 0, 0, 300), 0,
+       false, 0},
   };
   for (Cas const& un : cas) {
     SCOPED_TRACE(un.nom);

@@ -13,6 +13,7 @@
 #include "FormatMiseAJour.h"
 #include "LecteurFichierMiseAJour.h"
 #include "OutilsFichiersTest.h"
+#include "VerificationTest.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using LecteurFichierMiseAJour::eIssue;
 using namespace FormatMiseAJour;
 
 QByteArray const kCorps("corps de controle", 17);
+
 QByteArray const kDonnees("donnees des differences");
 
 // A payload: its 4-byte length L (the control block's, unless forced), the body, the data.
@@ -102,6 +104,10 @@ std::vector<CasLecture> CasDeLecture() {
     return QByteArray(kClePosDonnees) + "=" + pos + "\n" + kCleLongDonnees + "=" + lon + "\n" + kCleMd5Donnees + "=\n" +
            kCleDecalage + "=" + decalage + "\n";
   };
+  // Lines longer than the reader's 64 KiB block and than an entry may be.
+  QByteArray const longue(100 * 1024, 'x');
+  QByteArray const blancs(100 * 1024, ' ');
+  QByteArray const debutACheval = QByteArray(64 * 1024 - 10, '#') + "__DEBUT_CONSTANTES__\n";
   return {
       {"standard", Standard(), LecteurFichierMiseAJour::kLu},
       {"apres_300_lignes_de_shell",
@@ -145,6 +151,18 @@ std::vector<CasLecture> CasDeLecture() {
                                                             13)),
                       5),
        LecteurFichierMiseAJour::kLu},
+
+      {"ouverture_a_cheval_sur_deux_blocs",
+       Assemble(debutACheval + Constantes(charge, 6) + "__FIN_CONSTANTES__\n", 6, charge),
+       LecteurFichierMiseAJour::kLu},
+      {"fin_au_bout_d_une_longue_ligne",
+       avecConstantes(quatre("0", longueur, "7") + longue + "__FIN_CONSTANTES__\nPOS_DONNEES=999\n", 7),
+       LecteurFichierMiseAJour::kLu},
+      {"entree_trop_longue_passee", avecConstantes(quatre("0", longueur, "7") + "POS_DONNEES=999" + blancs + "\n", 7),
+       LecteurFichierMiseAJour::kLu},
+      {"entree_trop_longue_comme_sans_egal",
+       avecConstantes("POS_DONNEES=0\nLONG_DONNEES=" + longueur + "\nMD5_DONNEES=\nDECALAGE=5" + blancs + "\n", 5),
+       LecteurFichierMiseAJour::kConstanteManquante},
 
       {"fichier_vide", {}, LecteurFichierMiseAJour::kConstanteManquante},
       {"sans_ouverture", Assemble(Constantes(charge, 4), 4, charge), LecteurFichierMiseAJour::kConstanteManquante},
@@ -222,6 +240,40 @@ TEST(LecteurFichierMiseAJour, LitLeFichierDuPaquetage) {
   ASSERT_EQ(LecteurFichierMiseAJour::LisFichier(fichier, blocs), LecteurFichierMiseAJour::kLu);
   EXPECT_EQ(blocs.corpsControle, kCorps);
   EXPECT_EQ(blocs.donnees, kDonnees);
+}
+
+// A disk image chosen by mistake: several GiB without a line feed end like any file without
+// its constants, read block by block. In the normal build the program runs with an address
+// space far smaller than the file; in the checking build, which no such limit can hold, no
+// single allocation of the program may pass that size instead.
+TEST(LecteurFichierMiseAJour, UnFichierDePlusieursGioSansSautDeLigneFinitSurLErreur305) {
+  constexpr qint64 kTailleImage = 5LL << 30;
+  constexpr qint64 kLimiteMo = 1024;
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  QString const image = dossier.filePath("image.iso");
+  {
+    QFile fichier(image);
+    // Holes only: nothing is written to the disk.
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly) && fichier.resize(kTailleImage));
+  }
+  QProcess programme;
+  QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
+  environnement.insert("QT_QPA_PLATFORM", "offscreen");
+  if (outils_verification::kAvecSanitizers) {
+    environnement.insert("ASAN_OPTIONS", outils_verification::OptionsAllocationBornee(kLimiteMo));
+  }
+  programme.setProcessEnvironment(environnement);
+  if (outils_verification::kAvecSanitizers) {
+    programme.start(TARNEL_PROGRAMME, {image});
+  } else {
+    programme.start("prlimit", {"--as=" + QString::number(kLimiteMo << 20), TARNEL_PROGRAMME, image});
+  }
+  ASSERT_TRUE(programme.waitForFinished(120000));
+  QByteArray const erreurs = programme.readAllStandardError();
+  EXPECT_EQ(programme.exitStatus(), QProcess::NormalExit) << erreurs.toStdString();
+  EXPECT_EQ(programme.exitCode(), 1) << erreurs.toStdString();
+  EXPECT_TRUE(erreurs.endsWith("Erreur 305\n")) << erreurs.toStdString();
 }
 
 }  // namespace

@@ -362,6 +362,37 @@ TEST_F(GenerateurTest, EveryKindOfChangeReplaysOntoTheOldTree) {
   EXPECT_EQ(QFileInfo(rejoue + "/outil").permissions(), droitsOutil);
 }
 
+// The patches run on every core, the longest first, and come out in any order; the update is
+// byte for byte the one that a single core gives, also where kinds and patch lengths tie (the
+// deletions, the folders, the equal small files).
+TEST_F(GenerateurTest, TheUpdateIsTheSameOnOneCoreAndOnEvery) {
+  for (int i = 0; i < 40; ++i) {
+    QString const dossier = QStringLiteral("d%1/").arg(i % 5);
+    EcrisFichier(Ancien(dossier + QStringLiteral("part%1").arg(i)), "ancien");
+    QDir().mkpath(Ancien(QStringLiteral("vieux%1").arg(i)));
+    QDir().mkpath(Nouveau(QStringLiteral("neuf%1").arg(i)));
+    EcrisFichier(Nouveau(dossier + QStringLiteral("vient%1").arg(i)), "pareil");
+    EcrisFichier(Ancien(dossier + QStringLiteral("change%1").arg(i)), Contenu(1000 + 3000 * (i % 4), i));
+    EcrisFichier(Nouveau(dossier + QStringLiteral("change%1").arg(i)), Contenu(1000 + 3000 * (i % 4), i + 1));
+  }
+  EcrisFichier(Ancien("grand"), Contenu(4 << 20, 7));
+  EcrisFichier(Nouveau("grand"), Contenu(4 << 20, 8));
+  QByteArray controle[2];
+  QByteArray donnees[2];
+  for (int cas = 0; cas < 2; ++cas) {
+    lanceur = cas == 0 ? QStringList{"taskset", "-c", "0"} : QStringList{};
+    Resultat const resultat = Genere();
+    ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+    controle[cas] = LisFichier(base + "/maj.controle");
+    donnees[cas] = LisFichier(base + "/maj.donnees");
+  }
+  lanceur.clear();
+  ASSERT_TRUE(LisMiseAJour());
+  EXPECT_EQ(ControleurMiseAJour::Instance()->actions.size(), 201u);
+  EXPECT_TRUE(controle[0] == controle[1]);
+  EXPECT_TRUE(donnees[0] == donnees[1]);
+}
+
 TEST_F(GenerateurTest, RootsGivenWithAFinalSlashOrRelativeGiveTheSameUpdate) {
   EcrisFichier(Ancien("sous/change"), Contenu(3000, 1));
   EcrisFichier(Nouveau("sous/change"), Contenu(3000, 2));
@@ -603,6 +634,28 @@ TEST_F(GenerateurTest, MistakenInputStopsBeforeAnyWork) {
        {},
        true,
        "Fichier illisible : \"" + Ancien("secret") + "\""},
+      // The files are read on several threads: the failure named is still the first one met
+      // in the order of the walk, here behind files that take longer to read, with later
+      // files, a later folder and the other tree failing too.
+      {"the first of several failures",
+       [&] {
+         for (int i = 0; i < 70; ++i) {
+           EcrisFichier(Ancien(QStringLiteral("g%1").arg(i, 2, 10, QLatin1Char('0'))), Contenu(256 << 10, i));
+         }
+         EcrisFichier(Ancien("h-secret"), "s");
+         metsDroits(Ancien("h-secret"), 0);
+         for (int i = 0; i < 100; ++i) {
+           EcrisFichier(Ancien(QStringLiteral("z/secret%1").arg(i)), "s");
+           metsDroits(Ancien(QStringLiteral("z/secret%1").arg(i)), 0);
+         }
+         EcrisFichier(Ancien("z/y/g"), "g");
+         metsDroits(Ancien("z/y"), 0300);
+         EcrisFichier(Nouveau("secret"), "s");
+         metsDroits(Nouveau("secret"), 0);
+       },
+       {},
+       true,
+       "Fichier illisible : \"" + Ancien("h-secret") + "\""},
       {"a file name that is not UTF-8",
        [&] { creeNomBrut(Nouveau(), "caf\xE9.txt", false); },
        {},

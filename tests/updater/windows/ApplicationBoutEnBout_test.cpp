@@ -20,11 +20,14 @@
 #include <functional>
 #include <vector>
 
+#include <unistd.h>
+
 #include "OutilsApplicationTest.h"
 #include "OutilsMiseAJourExemple.h"
 #include "OutilsTestsNoyau.h"
 #include "RoutinesGeneralesNoyauLinux.h"
 #include "ServeurXTest.h"
+#include "VerificationTest.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ constexpr int kMargeBouton = 44;
 constexpr std::int64_t kPicMaximal = std::int64_t(1) << 30;
 // The ordinary user that the program is started as.
 char const kUtilisateurOrdinaire[] = "65534";
+constexpr uid_t kUidOrdinaire = 65534;
 QStringList const kDevientUtilisateurOrdinaire{
     "setpriv", "--reuid", kUtilisateurOrdinaire, "--regid", kUtilisateurOrdinaire, "--clear-groups"};
 
@@ -167,6 +171,11 @@ class ApplicationBoutEnBoutTest : public testing::Test {
                                       QFile::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(ordinaire.path(), ouvert));
     ASSERT_TRUE(QDir().mkpath(ordinaire.filePath("bin")));
+    // The ordinary user's runtime folder, as its session would give it: without one, Qt
+    // makes one in the machine's temporary folder.
+    ASSERT_TRUE(QDir().mkpath(ExecutionOrdinaire()));
+    ASSERT_EQ(::chown(QFile::encodeName(ExecutionOrdinaire()).constData(), kUidOrdinaire, kUidOrdinaire), 0);
+    ASSERT_TRUE(QFile::setPermissions(ExecutionOrdinaire(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(QFile::copy(TARNEL_PROGRAMME, ProgrammeOrdinaire()));
     ASSERT_TRUE(QFile::setPermissions(ProgrammeOrdinaire(), ouvert));
     CopieArbre(kExemples + "/ancien", produit);
@@ -237,10 +246,11 @@ class ApplicationBoutEnBoutTest : public testing::Test {
   // the program there, as the build folder may be closed to other users.
   Issue LanceEnUtilisateur(QStringList const& arguments, QString const& chemin, std::vector<Etape> const& etapes,
                            QString const& programme = QString()) {
-    return Lance(kDevientUtilisateurOrdinaire, programme.isEmpty() ? ProgrammeOrdinaire() : programme, arguments,
-                 etapes, ordinaire.path(), chemin);
+    return Lance(kDevientUtilisateurOrdinaire + QStringList{"/usr/bin/env", "XDG_RUNTIME_DIR=" + ExecutionOrdinaire()},
+                 programme.isEmpty() ? ProgrammeOrdinaire() : programme, arguments, etapes, ordinaire.path(), chemin);
   }
   QString ProgrammeOrdinaire() const { return ordinaire.filePath("tarnel"); }
+  QString ExecutionOrdinaire() const { return ordinaire.filePath("execution"); }
 
   // A search path with nothing but which, that the search for front-ends runs: the
   // machine's own front-ends stay out of sight.
@@ -292,9 +302,16 @@ TEST_F(ApplicationBoutEnBoutTest, OctetRenverseMontreLAlerteDuFichierCorrompu) {
 TEST_F(ApplicationBoutEnBoutTest, LongueurBienAuDelaDuFichierRefuseeSansGrandeReservation) {
   ChangeFichier("LONG_DONNEES=", "LONG_DONNEES=2147483000\n#");
   // Nothing near the length claimed was ever reserved: the peak of the program's memory,
-  // read while its alert is up, stays far below it.
+  // read while its alert is up, stays far below it. The checking build's program reserves
+  // terabytes for its sanitizers: there, no single allocation may pass that bound instead.
+  std::optional<OutilsTestsNoyau::VariableTemporaire> bornee;
+  if (outils_verification::kAvecSanitizers) {
+    bornee.emplace("ASAN_OPTIONS", outils_verification::OptionsAllocationBornee(kPicMaximal >> 20));
+  }
   auto const pic = [](qint64 processus, QString const&) {
-    EXPECT_LT(DonneValeurFichierProcStatus("VmPeak:", QStringLiteral("/proc/%1/status").arg(processus)), kPicMaximal);
+    if (!outils_verification::kAvecSanitizers) {
+      EXPECT_LT(DonneValeurFichierProcStatus("VmPeak:", QStringLiteral("/proc/%1/status").arg(processus)), kPicMaximal);
+    }
   };
   EXPECT_EQ(LanceEnRoot({{kTitreMiseAJour, {"Return"}, "corrompu", pic}}).statut, 1);
   EXPECT_EQ(DecritArbre(produit), Ancien());
