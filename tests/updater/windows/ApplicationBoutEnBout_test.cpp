@@ -122,21 +122,38 @@ cat > /run/bus-systeme.conf <<'FIN'
   </policy>
 </busconfig>
 FIN
+attends() {
+  n=0
+  until "$@"; do
+    n=$((n + 1))
+    if [ "$n" -gt 600 ]; then
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+bus_repond() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null 2>&1
+}
+polkit_repond() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q 'boolean true'
+}
 setpriv --pdeathsig KILL dbus-daemon --config-file=/run/bus-systeme.conf --nofork --nopidfile 2>>"$r/polkit.log" &
 bus=$!
-/usr/lib/polkit-1/polkitd --no-debug 2>>"$r/polkit.log" &
+# polkitd gives up at once when the bus is not there yet, as on a loaded machine.
+if ! attends bus_repond; then
+  echo "the system bus did not start" >&2
+  kill "$bus"
+  exit 1
+fi
+/usr/lib/polkit-1/polkitd >>"$r/polkit.log" 2>&1 &
 polkit=$!
-n=0
-until dbus-send --system --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q 'boolean true'; do
-  n=$((n + 1))
-  if [ "$n" -gt 200 ]; then
-    echo "polkit did not start" >&2
-    kill "$polkit" "$bus"
-    exit 1
-  fi
-  sleep 0.05
-done
+if ! attends polkit_repond; then
+  echo "polkit did not start" >&2
+  kill "$polkit" "$bus" 2>/dev/null
+  exit 1
+fi
 { statut=0; "$@" || statut=$?; echo "$statut" > "$r/statut"; } 2>&1 | cat >&2
 kill "$polkit" "$bus"
 wait
