@@ -20,12 +20,27 @@ constexpr int kEssaisCourse = 8;
 constexpr char kRacine[] = "/";
 constexpr char kIci[] = ".";
 
-int Openat2(int dossier, char const* chemin, quint64 drapeaux, quint64 mode) {
+int Openat2(int dossier, char const* chemin, quint64 drapeaux, quint64 mode, quint64 resolution = kResolution) {
   struct open_how comment = {};
   comment.flags = drapeaux;
   comment.mode = mode;
-  comment.resolve = kResolution;
+  comment.resolve = resolution;
   return int(::syscall(SYS_openat2, dossier, chemin, &comment, sizeof comment));
+}
+
+Descripteur OuvreSelon(int dossier, char const* chemin, int drapeaux, mode_t mode, quint64 resolution) {
+  // O_CREAT and O_TMPFILE alone may carry a mode; the kernel refuses one otherwise.
+  quint64 const modeDonne = (drapeaux & O_CREAT) || (drapeaux & O_TMPFILE) == O_TMPFILE ? mode : 0;
+  int fd = -1;
+  for (int essai = 0; essai < kEssaisCourse; ++essai) {
+    do {
+      fd = Openat2(dossier, chemin, quint64(unsigned(drapeaux | O_CLOEXEC)), modeDonne, resolution);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EAGAIN) {
+      break;
+    }
+  }
+  return Descripteur(fd);
 }
 
 }  // namespace
@@ -38,18 +53,11 @@ bool EstOuvertureSousDossierDisponible() {
 }
 
 Descripteur OuvreSousDossier(int dossier, char const* chemin, int drapeaux, mode_t mode) {
-  // O_CREAT and O_TMPFILE alone may carry a mode; the kernel refuses one otherwise.
-  quint64 const modeDonne = (drapeaux & O_CREAT) || (drapeaux & O_TMPFILE) == O_TMPFILE ? mode : 0;
-  int fd = -1;
-  for (int essai = 0; essai < kEssaisCourse; ++essai) {
-    do {
-      fd = Openat2(dossier, chemin, quint64(unsigned(drapeaux | O_CLOEXEC)), modeDonne);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || errno != EAGAIN) {
-      break;
-    }
-  }
-  return Descripteur(fd);
+  return OuvreSelon(dossier, chemin, drapeaux, mode, kResolution);
+}
+
+Descripteur OuvreSousDossierSansLien(int dossier, char const* chemin, int drapeaux) {
+  return OuvreSelon(dossier, chemin, drapeaux, 0, kResolution | RESOLVE_NO_SYMLINKS);
 }
 
 Descripteur OuvreParentSousDossier(int dossier, QByteArray const& chemin, QByteArray& nom) {

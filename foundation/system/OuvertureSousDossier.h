@@ -22,6 +22,10 @@ bool EstOuvertureSousDossierDisponible();
 // a last component not to be followed, ENOSYS without openat2.
 Descripteur OuvreSousDossier(int dossier, char const* chemin, int drapeaux, mode_t mode = 0);
 
+// The same, following no link at all: ELOOP when any component of the path is a link, the
+// last one included (unless O_PATH and O_NOFOLLOW ask for the link itself).
+Descripteur OuvreSousDossierSansLien(int dossier, char const* chemin, int drapeaux);
+
 // The folder that holds the path's last component, opened below the folder (O_PATH, for the
 // calls relative to it), and that component in nom. Final "/" are left out, so that a folder
 // named "a/b/" gives "a" and "b"; a single component gives the folder itself. EINVAL for an

@@ -13,6 +13,7 @@
 #include "ResultatMiseAJour.h"
 #include "UniChaine.h"
 
+class ProgressionOrdonnee;
 class QTimer;
 
 class ApplicateurMiseAJourThreadTraitement : public QThread {
@@ -41,6 +42,10 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   int DonneCodeResultat() const;
   // The failure text that goes with code 7; empty otherwise.
   UniChaine DonneMessage() const;
+  // Whether the updated product has the product folder's name and its menus: the thread then
+  // goes on only to remove the old version, and ends with kResultatReussi or with the
+  // warning of that removal (code 70).
+  bool EstMiseAJourEnPlace() const;
 
  public slots:
   // Asks the work to stop; read on the worker thread at its next control step.
@@ -54,6 +59,8 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
   // Progress within the current file and over the whole update, in bytes of final size; the
   // total is divided by a power of two when the update's sizes do not fit an int.
   void SignalEnvoieProgression(int fichier, int total);
+  // The update is in place: its success can be shown while the old version is removed.
+  void SignalMiseAJourEnPlace();
 
  protected slots:
   // The whole work, run once on the worker thread; ends the thread's event loop.
@@ -61,43 +68,56 @@ class ApplicateurMiseAJourThreadTraitement : public QThread {
 
  protected:
   ControleurMiseAJour* controleur;
-  // Sum of the final sizes of the actions already done.
+  // What bspatch_main adds to the positions it tells.
   qint64 totalCourant = 0;
   // Written by the GUI thread only.
   std::atomic<bool> annulation = false;
 
  private:
+  // What one action's work keeps of its own, so that actions run side by side.
+  struct EtatAction {
+    // Its rank in the progress told.
+    qint64 rang;
+    ProgressionOrdonnee* progression;
+    // Its path, as the messages name it, and its failure's text.
+    QString cible = {};
+    UniChaine message = {};
+  };
+
   // The steps of the work; the result code.
   int Travaille();
-  // Carries out one action below the working copy's descriptor, whose path is chemin; false,
-  // with the message set, on failure.
-  bool ExecuteAction(ControleurMiseAJour::Action const& action, int copie, UniChaine const& chemin);
+  // Carries out every action below the working copy's descriptor on a small pool, in the
+  // update's order wherever two of them meet; false, with the message of the failure that
+  // comes first in that order, when one fails.
+  bool ExecuteActions(int copie);
+  // Carries out one action, on any thread: nom is its name without a final "/"; false, with
+  // the action's message set, on failure.
+  bool ExecuteAction(ControleurMiseAJour::Action const& action, QByteArray const& nom, int copie, EtatAction& etat);
   // The action's file nom in its folder's descriptor.
-  bool PatcheFichier(ControleurMiseAJour::Action const& action, int dossier, QByteArray const& nom);
-  bool CreeFichier(ControleurMiseAJour::Action const& action, int dossier, QByteArray const& nom);
+  bool PatcheFichier(ControleurMiseAJour::Action const& action, int dossier, QByteArray const& nom, EtatAction& etat);
+  bool CreeFichier(ControleurMiseAJour::Action const& action, int dossier, QByteArray const& nom, EtatAction& etat);
   // Makes the folder and the missing ones above it below the working copy; false with errno.
-  bool CreeDossiers(int copie, QByteArray const& nom);
+  static bool CreeDossiers(int copie, QByteArray const& nom);
   // The message of a path that the kernel refused to resolve below the working copy.
-  bool Refuse();
+  bool Refuse(EtatAction& etat);
   // The message of a folder that could not be made.
-  bool RefuseDossier();
+  bool RefuseDossier(EtatAction& etat);
   // Checks the final size and CRC-32 of the patched or created file, through its descriptor.
-  bool ControleResultat(ControleurMiseAJour::Action const& action, Descripteur fichier);
+  bool ControleResultat(ControleurMiseAJour::Action const& action, Descripteur fichier, EtatAction& etat);
   // The action's patch in an unnamed file; none when it cannot be written.
   Descripteur EcrisPatch(ControleurMiseAJour::Action const& action);
   // The applier from the old file's descriptor (none: empty) to the file nom of the folder;
   // false with the engine's message (an exception counts as a code of its own).
-  bool AppliquePatch(int ancien, int dossier, QByteArray const& nom, int patch);
-  void MetsMessage(char const* texte, QString const& chemin);
-  void MetsMessageMoteur(int code, QString const& chemin);
+  bool AppliquePatch(int ancien, int dossier, QByteArray const& nom, int patch, EtatAction& etat);
+  void MetsMessage(EtatAction& etat, char const* texte);
+  void MetsMessageMoteur(EtatAction& etat, int code);
   // A count of bytes of final size as the progress signals carry it.
   int DonneTotalAffichable(qint64 octets) const;
 
   QTimer* minuterie = nullptr;
+  std::atomic<bool> enPlace = false;
   UniChaine message;
   int codeResultat = kResultatReussi;
   // The power of two by which the totals are divided.
   int decalageTotal = 0;
-  // The path of the current action's file or folder, as the messages name it.
-  QString cible;
 };

@@ -11,12 +11,15 @@
 
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "BsPatch.h"
+#include "BudgetMemoire.h"
 #include "ControleFichier.h"
 #include "ControleurMiseAJour.h"
 #include "EffacementArborescence.h"
+#include "ExecuteurActions.h"
 #include "FichierAnonyme.h"
 #include "FormatBsDiff40.h"
 #include "OuvertureSousDossier.h"
+#include "ProgressionOrdonnee.h"
 #include "RoutinesDescripteur.h"
 #include "TraitementsCommun.h"
 
@@ -76,6 +79,29 @@ mode_t DonneMode(unsigned short permissions) {
   return mode;
 }
 
+// Whether the action must run alone: its name passes through a link of the working copy, where
+// two names may reach one entry, or cannot be resolved there at all. Nothing makes a link while
+// the actions run, so a name found without one stays so.
+bool DoitEtreSeule(int copie, QByteArray const& nom) {
+  if (nom.isEmpty()) {
+    return true;
+  }
+  Descripteur const ouvert = RoutinesDescripteur::OuvreSousDossierSansLien(copie, nom.constData(), O_PATH);
+  return !ouvert.EstOuvert() && errno != ENOENT;
+}
+
+// The memory that the action holds while it runs: the applier's, and its patch in a file.
+qint64 DonneMemoireAction(Action const& action) {
+  switch (action.type) {
+    case Action::kDifference:
+      return DonneMemoireEstimeeBspatch(action.tailleInitiale, action.tailleFinale) + action.taillePatch;
+    case Action::kCreeFichier:
+      return DonneMemoireEstimeeBspatch(0, action.tailleFinale) + action.taillePatch;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 void ApplicateurMiseAJourThreadTraitement::run() {
@@ -96,6 +122,10 @@ int ApplicateurMiseAJourThreadTraitement::DonneCodeResultat() const {
 
 UniChaine ApplicateurMiseAJourThreadTraitement::DonneMessage() const {
   return message;
+}
+
+bool ApplicateurMiseAJourThreadTraitement::EstMiseAJourEnPlace() const {
+  return enPlace;
 }
 
 int ApplicateurMiseAJourThreadTraitement::DonneTotalAffichable(qint64 octets) const {
@@ -140,62 +170,85 @@ int ApplicateurMiseAJourThreadTraitement::Travaille() {
   }
   emit SignalDebuteTraitementMiseAJour(DonneTotalAffichable(somme));
 
-  controleur->curseur = controleur->actions.begin();
-  Action action;
-  while (controleur->DonneProchaineAction(action)) {
-    if (action.tailleFinale > 0) {
-      emit SignalDebuteTraitementFichier(QString(action.nom), action.tailleFinale);
-    }
-    if (!ExecuteAction(action, dossiers->DonneCopieDeTravail(), dossiers->repertoireTemporaire)) {
-      return kResultatEchec;
-    }
-    totalCourant += action.tailleFinale;
-    if (annulation) {
-      return kResultatAnnule;
-    }
+  if (!ExecuteActions(dossiers->DonneCopieDeTravail())) {
+    return kResultatEchec;
+  }
+  if (annulation) {
+    return kResultatAnnule;
   }
 
   if (!controleur->ExecuteScriptPost()) {
     return kResultatScriptEchoue;
   }
-  return dossiers->TermineCorrectement(message);
+  return dossiers->TermineCorrectement(message, [this] {
+    enPlace = true;
+    emit SignalMiseAJourEnPlace();
+  });
 }
 
-void ApplicateurMiseAJourThreadTraitement::MetsMessage(char const* texte, QString const& chemin) {
-  message = UniChaine(tr(texte) + chemin);
+bool ApplicateurMiseAJourThreadTraitement::ExecuteActions(int copie) {
+  ProgressionOrdonnee progression(
+      [this](QString const& nom, qint64 taille) { emit SignalDebuteTraitementFichier(nom, int(taille)); },
+      [this](qint64 position, qint64 total) {
+        emit SignalEnvoieProgression(int(position), DonneTotalAffichable(total));
+      },
+      annulation);
+  ExecuteurActions executeur(BudgetMemoire::Instance(), annulation);
+  controleur->curseur = controleur->actions.begin();
+  Action action;
+  // What the run of one action after another would not start: anything after a failure, or
+  // once the user has cancelled.
+  while (!executeur.EstEnEchec() && !annulation && controleur->DonneProchaineAction(action)) {
+    qint64 const rang = progression.Ajoute(QString(action.nom), action.tailleFinale);
+    if (action.type < Action::kDetruitFichier || action.type > Action::kCreeFichier) {
+      progression.Termine(rang, true);
+      continue;
+    }
+    QByteArray nom = QString(action.nom).toUtf8();
+    // A folder's name ends with "/": without it, a link standing there is removed as a link.
+    while (nom.endsWith(kSeparateur)) {
+      nom.chop(1);
+    }
+    executeur.Lance(nom, DoitEtreSeule(copie, nom), DonneMemoireAction(action),
+                    [this, action, nom, copie, rang, &progression](UniChaine& echec) {
+                      EtatAction etat{rang, &progression};
+                      bool const reussie = ExecuteAction(action, nom, copie, etat);
+                      echec = etat.message;
+                      progression.Termine(rang, reussie);
+                      return reussie;
+                    });
+  }
+  return executeur.Attends(message);
 }
 
-bool ApplicateurMiseAJourThreadTraitement::ExecuteAction(Action const& action, int copie, UniChaine const& chemin) {
-  if (action.type < Action::kDetruitFichier || action.type > Action::kCreeFichier) {
-    return true;
-  }
-  QByteArray nom = QString(action.nom).toUtf8();
-  // A folder's name ends with "/": without it, a link standing there is removed as a link.
-  while (nom.endsWith(kSeparateur)) {
-    nom.chop(1);
-  }
-  cible = QString(chemin) + kSeparateur + QString::fromUtf8(nom);
+void ApplicateurMiseAJourThreadTraitement::MetsMessage(EtatAction& etat, char const* texte) {
+  etat.message = UniChaine(tr(texte) + etat.cible);
+}
+
+bool ApplicateurMiseAJourThreadTraitement::ExecuteAction(Action const& action, QByteArray const& nom, int copie,
+                                                         EtatAction& etat) {
+  etat.cible = QString(TraitementsCommun::Instance()->repertoireTemporaire) + kSeparateur + QString::fromUtf8(nom);
   if (nom.isEmpty()) {
-    return Refuse();
+    return Refuse(etat);
   }
   QByteArray dernier;
   Descripteur dossier;
   if (action.type == Action::kCreeRepertoire) {
-    return CreeDossiers(copie, nom) || RefuseDossier();
+    return CreeDossiers(copie, nom) || RefuseDossier(etat);
   }
   if (action.type == Action::kCreeFichier) {
     // A folder that cannot be made shows when the file cannot be written there.
     qsizetype const barre = nom.lastIndexOf(kSeparateur);
     dernier = nom.mid(barre + 1);
     if (barre >= 0 && !CreeDossiers(copie, nom.left(barre)) && EstResolutionRefusee(errno)) {
-      return Refuse();
+      return Refuse(etat);
     }
     dossier = OuvreSousDossier(copie, barre >= 0 ? nom.left(barre).constData() : ".", kOuvertureDossier);
   } else {
     dossier = RoutinesDescripteur::OuvreParentSousDossier(copie, nom, dernier);
   }
   if (!dossier.EstOuvert() && (EstResolutionRefusee(errno) || errno == EINVAL)) {
-    return Refuse();
+    return Refuse(etat);
   }
   switch (action.type) {
     case Action::kDetruitFichier:
@@ -210,22 +263,22 @@ bool ApplicateurMiseAJourThreadTraitement::ExecuteAction(Action const& action, i
       }
       return true;
     case Action::kDifference:
-      return PatcheFichier(action, dossier.Donne(), dernier);
+      return PatcheFichier(action, dossier.Donne(), dernier, etat);
     default:
-      return CreeFichier(action, dossier.Donne(), dernier);
+      return CreeFichier(action, dossier.Donne(), dernier, etat);
   }
 }
 
-bool ApplicateurMiseAJourThreadTraitement::Refuse() {
-  MetsMessage(kTexteCorrompu, cible);
+bool ApplicateurMiseAJourThreadTraitement::Refuse(EtatAction& etat) {
+  MetsMessage(etat, kTexteCorrompu);
   return false;
 }
 
-bool ApplicateurMiseAJourThreadTraitement::RefuseDossier() {
+bool ApplicateurMiseAJourThreadTraitement::RefuseDossier(EtatAction& etat) {
   if (EstResolutionRefusee(errno)) {
-    return Refuse();
+    return Refuse(etat);
   }
-  MetsMessage("Le dossier suivant ne peut pas être créé. La mise à jour ne pourra pas être appliquée.\n\n", cible);
+  MetsMessage(etat, "Le dossier suivant ne peut pas être créé. La mise à jour ne pourra pas être appliquée.\n\n");
   return false;
 }
 
@@ -275,28 +328,29 @@ Descripteur ApplicateurMiseAJourThreadTraitement::EcrisPatch(Action const& actio
   return patch;
 }
 
-bool ApplicateurMiseAJourThreadTraitement::AppliquePatch(int ancien, int dossier, QByteArray const& nom, int patch) {
+bool ApplicateurMiseAJourThreadTraitement::AppliquePatch(int ancien, int dossier, QByteArray const& nom, int patch,
+                                                         EtatAction& etat) {
   int code;
   try {
-    code = AppliqueBsPatchDescripteurs(ancien, dossier, nom.constData(), patch, annulation, [this](qint64 position) {
-      emit SignalEnvoieProgression(int(position), DonneTotalAffichable(position + totalCourant));
-    });
+    code = AppliqueBsPatchDescripteurs(ancien, dossier, nom.constData(), patch, annulation,
+                                       [&etat](qint64 position) { etat.progression->Avance(etat.rang, position); });
   } catch (...) {
     code = kCodeException;
   }
   if (code != 0) {
-    MetsMessageMoteur(code, cible);
+    MetsMessageMoteur(etat, code);
     return false;
   }
   return true;
 }
 
-void ApplicateurMiseAJourThreadTraitement::MetsMessageMoteur(int code, QString const& chemin) {
-  message = UniChaine(QStringLiteral("La mise à jour ne pourra pas être appliquée.\n\nErreur \"bspatch\" code=") +
-                      QString::number(code) + QStringLiteral(", fichier=\n\n") + chemin);
+void ApplicateurMiseAJourThreadTraitement::MetsMessageMoteur(EtatAction& etat, int code) {
+  etat.message = UniChaine(QStringLiteral("La mise à jour ne pourra pas être appliquée.\n\nErreur \"bspatch\" code=") +
+                           QString::number(code) + QStringLiteral(", fichier=\n\n") + etat.cible);
 }
 
-bool ApplicateurMiseAJourThreadTraitement::PatcheFichier(Action const& action, int dossier, QByteArray const& nom) {
+bool ApplicateurMiseAJourThreadTraitement::PatcheFichier(Action const& action, int dossier, QByteArray const& nom,
+                                                         EtatAction& etat) {
   Descripteur const ancien = dossier >= 0 ? ControleFichier::OuvreFichier(dossier, nom.constData()) : Descripteur();
   eControle const controle = ancien.EstOuvert() ? ControleFichier::DonneControleDescripteur(
                                                       ancien.Donne(), action.tailleInitiale, action.crcInitial)
@@ -306,57 +360,57 @@ bool ApplicateurMiseAJourThreadTraitement::PatcheFichier(Action const& action, i
       break;
     case eControle::kIlisible:
       MetsMessage(
-          "Le fichier installé suivant ne peut pas être ouvert. La mise à jour ne pourra pas être appliquée.\n\n",
-          cible);
+          etat,
+          "Le fichier installé suivant ne peut pas être ouvert. La mise à jour ne pourra pas être appliquée.\n\n");
       return false;
     case eControle::kMemoire:
-      MetsMessage("Mémoire insuffisante (1). La mise à jour ne pourra pas être appliquée.\n\n", cible);
+      MetsMessage(etat, "Mémoire insuffisante (1). La mise à jour ne pourra pas être appliquée.\n\n");
       return false;
     case eControle::kDifferent:
-      MetsMessage(
-          "Le fichier installé suivant ne correspond pas au fichier original. La mise à jour ne pourra pas être "
-          "appliquée.\n\n",
-          cible);
+      MetsMessage(etat,
+                  "Le fichier installé suivant ne correspond pas au fichier original. La mise à jour ne pourra pas "
+                  "être appliquée.\n\n");
       return false;
   }
   if (!AnnonceTailleFinale(action, controleur->tamponDonnees)) {
-    MetsMessage(kTexteMalMisAJour, cible);
+    MetsMessage(etat, kTexteMalMisAJour);
     return false;
   }
   Descripteur const patch = EcrisPatch(action);
   if (!patch.EstOuvert()) {
-    MetsMessage("Impossible d'écrire dans le fichier suivant (2). La mise à jour ne pourra pas être appliquée.\n\n",
-                cible);
+    MetsMessage(etat,
+                "Impossible d'écrire dans le fichier suivant (2). La mise à jour ne pourra pas être appliquée.\n\n");
     return false;
   }
   // The bytes checked are the bytes patched: the applier reads the descriptor just checked.
-  if (!AppliquePatch(ancien.Donne(), dossier, nom, patch.Donne())) {
+  if (!AppliquePatch(ancien.Donne(), dossier, nom, patch.Donne(), etat)) {
     return false;
   }
   if (annulation) {
     return true;
   }
-  emit SignalEnvoieProgression(action.tailleFinale, DonneTotalAffichable(totalCourant + action.tailleFinale));
-  return ControleResultat(action, ControleFichier::OuvreFichier(dossier, nom.constData()));
+  etat.progression->Avance(etat.rang, action.tailleFinale);
+  return ControleResultat(action, ControleFichier::OuvreFichier(dossier, nom.constData()), etat);
 }
 
-bool ApplicateurMiseAJourThreadTraitement::CreeFichier(Action const& action, int dossier, QByteArray const& nom) {
+bool ApplicateurMiseAJourThreadTraitement::CreeFichier(Action const& action, int dossier, QByteArray const& nom,
+                                                       EtatAction& etat) {
   if (!AnnonceTailleFinale(action, controleur->tamponDonnees)) {
-    MetsMessage(kTexteMalMisAJour, cible);
+    MetsMessage(etat, kTexteMalMisAJour);
     return false;
   }
   Descripteur const patch = EcrisPatch(action);
   if (dossier < 0 || !patch.EstOuvert()) {
-    MetsMessage("Impossible d'écrire dans le fichier suivant (1). La mise à jour ne pourra pas être appliquée.\n\n",
-                cible);
+    MetsMessage(etat,
+                "Impossible d'écrire dans le fichier suivant (1). La mise à jour ne pourra pas être appliquée.\n\n");
     return false;
   }
   // A link or a file standing at the name is replaced, never written through.
-  struct stat etat;
-  if (::fstatat(dossier, nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(etat.st_mode)) {
+  struct stat present;
+  if (::fstatat(dossier, nom.constData(), &present, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(present.st_mode)) {
     ::unlinkat(dossier, nom.constData(), 0);
   }
-  if (!AppliquePatch(kDescripteurAncienVide, dossier, nom, patch.Donne())) {
+  if (!AppliquePatch(kDescripteurAncienVide, dossier, nom, patch.Donne(), etat)) {
     return false;
   }
   if (annulation) {
@@ -364,18 +418,19 @@ bool ApplicateurMiseAJourThreadTraitement::CreeFichier(Action const& action, int
   }
   Descripteur fichier = ControleFichier::OuvreFichier(dossier, nom.constData());
   if (action.permissions != 0 &&
-      (!fichier.EstOuvert() || ::fstat(fichier.Donne(), &etat) != 0 || !S_ISREG(etat.st_mode) ||
+      (!fichier.EstOuvert() || ::fstat(fichier.Donne(), &present) != 0 || !S_ISREG(present.st_mode) ||
        ::fchmod(fichier.Donne(), DonneMode(action.permissions)) != 0)) {
     MetsMessage(
-        "Impossible d'écrire les permissons du fichier suivant. La mise à jour ne pourra pas être appliquée.\n\n",
-        cible);
+        etat,
+        "Impossible d'écrire les permissons du fichier suivant. La mise à jour ne pourra pas être appliquée.\n\n");
     return false;
   }
-  emit SignalEnvoieProgression(action.tailleFinale, DonneTotalAffichable(totalCourant + action.tailleFinale));
-  return ControleResultat(action, std::move(fichier));
+  etat.progression->Avance(etat.rang, action.tailleFinale);
+  return ControleResultat(action, std::move(fichier), etat);
 }
 
-bool ApplicateurMiseAJourThreadTraitement::ControleResultat(Action const& action, Descripteur fichier) {
+bool ApplicateurMiseAJourThreadTraitement::ControleResultat(Action const& action, Descripteur fichier,
+                                                            EtatAction& etat) {
   eControle const controle = fichier.EstOuvert() ? ControleFichier::DonneControleDescripteur(
                                                        fichier.Donne(), action.tailleFinale, action.crcFinal)
                                                  : eControle::kDifferent;
@@ -383,11 +438,11 @@ bool ApplicateurMiseAJourThreadTraitement::ControleResultat(Action const& action
     case eControle::kConforme:
       return true;
     case eControle::kMemoire:
-      MetsMessage("Mémoire insuffisante (2). La mise à jour ne pourra pas être appliquée.\n\n", cible);
+      MetsMessage(etat, "Mémoire insuffisante (2). La mise à jour ne pourra pas être appliquée.\n\n");
       return false;
     case eControle::kIlisible:
     case eControle::kDifferent:
-      MetsMessage(kTexteMalMisAJour, cible);
+      MetsMessage(etat, kTexteMalMisAJour);
       return false;
   }
   return false;

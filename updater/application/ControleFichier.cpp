@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -15,7 +16,7 @@ namespace ControleFichier {
 
 namespace {
 
-// Files are checked through a buffer of this size.
+// Files are checked through a buffer of at most this size.
 constexpr qint64 kTailleLecture = qint64(1) << 20;
 
 }  // namespace
@@ -43,14 +44,16 @@ eControle DonneControleDescripteur(int descripteur, qint64 taille, quint32 crc) 
   if (!S_ISREG(etat.st_mode) || etat.st_size != taille) {
     return eControle::kDifferent;
   }
-  std::unique_ptr<unsigned char[]> const tampon(new (std::nothrow) unsigned char[size_t(kTailleLecture)]);
+  // No larger than the file: checks run side by side.
+  qint64 const tailleTampon = std::clamp<qint64>(taille, 1, kTailleLecture);
+  std::unique_ptr<unsigned char[]> const tampon(new (std::nothrow) unsigned char[size_t(tailleTampon)]);
   if (!tampon) {
     return eControle::kMemoire;
   }
   unsigned long calcul = 0;
   qint64 lus = 0;
   for (;;) {
-    qint64 const n = RoutinesDescripteur::LisToutA(descripteur, tampon.get(), kTailleLecture, lus);
+    qint64 const n = RoutinesDescripteur::LisToutA(descripteur, tampon.get(), tailleTampon, lus);
     if (n < 0) {
       return eControle::kIlisible;
     }

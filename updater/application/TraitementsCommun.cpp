@@ -15,7 +15,6 @@
 #include "CopieArborescence.h"
 #include "EffacementArborescence.h"
 #include "InstalleMenusCalvoria.h"
-#include "PileDossiers.h"
 #include "RoutinesDescripteur.h"
 #include "RoutinesGeneralesQt.h"
 #include "RoutinesRepertoire.h"
@@ -48,40 +47,6 @@ bool EstDossierVide(int dossier) {
   }
   ::closedir(flux);
   return vide;
-}
-
-// The sizes of the regular files below the open folder, each name counted, as the copy
-// counts what it copied; -1 when the walk fails.
-qint64 DonneTailleArborescence(int dossier) {
-  PileDossiers pile(1);
-  if (pile.Commence(&dossier) != 0) {
-    return -1;
-  }
-  qint64 taille = 0;
-  QByteArray nom;
-  for (;;) {
-    if (!pile.DonneProchainNom(nom)) {
-      if (pile.DonneProfondeur() == 0) {
-        return taille;
-      }
-      if (pile.Enleve() != 0) {
-        return -1;
-      }
-      continue;
-    }
-    struct stat etat;
-    if (::fstatat(pile.DonneDossier(0), nom.constData(), &etat, AT_SYMLINK_NOFOLLOW) != 0) {
-      return -1;
-    }
-    if (S_ISREG(etat.st_mode)) {
-      taille += etat.st_size;
-    } else if (S_ISDIR(etat.st_mode)) {
-      Descripteur sous = OuvreDans(pile.DonneDossier(0), nom.constData(), kOuvertureDossier);
-      if (!sous.EstOuvert() || pile.Ajoute(nom, &sous) != 0) {
-        return -1;
-      }
-    }
-  }
 }
 
 }  // namespace
@@ -266,7 +231,6 @@ int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
     message = DonneTexteEchec(kEchecCopie, DonneRaison(repertoireCalvoria, errno));
     return kResultatEchec;
   }
-  qint64 const taille = DonneTailleArborescence(produit.Donne());
   // The working copy is the folder made here and nothing else: into a folder or a link that
   // stood at its name, the copy would land outside it.
   if (::mkdirat(dossierParent.Donne(), kNomTemporaire, kModeCopie) != 0) {
@@ -292,7 +256,8 @@ int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
     message = DonneTexteEchec(kEchecCopieAbsente);
     return kResultatEchec;
   }
-  if (resultat.taille != taille) {
+  // The one walk counts what it read and what it wrote: a copy unlike its source.
+  if (resultat.tailleEcrite != resultat.taille) {
     message = DonneTexteEchec(kEchecTailleCopie);
     return kResultatEchec;
   }
@@ -330,7 +295,7 @@ bool TraitementsCommun::EchangeAvecProduit(bool& nonPrisEnCharge) {
   return DonneIdentiteDans(nomProduit.constData()) == DonneIdentite(copie.Donne());
 }
 
-int TraitementsCommun::TermineCorrectement(UniChaine& message) {
+int TraitementsCommun::TermineCorrectement(UniChaine& message, std::function<void()> const& enPlace) {
   // Both names must hold the folders this run knows, and the working copy takes the
   // product folder's owner, mode and times, which the copy left private; after the swap the
   // product must not hold files whose contents are still only in memory.
@@ -345,6 +310,9 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
     produitAJour = true;
     // The new version's entries, also when its predecessor then resists its removal.
     InstalleMenus();
+    if (enPlace) {
+      enPlace();
+    }
     // The old product now stands at the working copy's name: removed through its descriptor.
     if (!EffaceDossierOuvert(produit.Donne(), kNomTemporaire)) {
       message = DonneTexteEchec(kEchecEffacementAncien, repertoireTemporaire);
@@ -361,10 +329,10 @@ int TraitementsCommun::TermineCorrectement(UniChaine& message) {
     return kResultatEchec;
   }
   dossierDeplace = true;
-  return TermineCorrectementAide(message);
+  return TermineCorrectementAide(message, enPlace);
 }
 
-int TraitementsCommun::TermineCorrectementAide(UniChaine& message) {
+int TraitementsCommun::TermineCorrectementAide(UniChaine& message, std::function<void()> const& enPlace) {
   bool renomme = EssaieSelonRegle([this] { return RenommeSansRemplacer(kNomTemporaire, nomProduit.constData()); });
   if (renomme && copie.EstOuvert() && DonneIdentiteDans(nomProduit.constData()) != DonneIdentite(copie.Donne())) {
     // Something else stood at the working copy's name: it goes back there.
@@ -381,6 +349,9 @@ int TraitementsCommun::TermineCorrectementAide(UniChaine& message) {
   dossierDeplace = true;
   produitAJour = true;
   InstalleMenus();
+  if (enPlace) {
+    enPlace();
+  }
   if (!EffaceSelonRegle(kNomCopieDeSecurite)) {
     message = DonneTexteEchec(kEchecEffacementAncien, repertoireCopieDeSecurite);
     return kResultatEchec;

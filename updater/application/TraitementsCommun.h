@@ -81,19 +81,20 @@ class TraitementsCommun {
   void CalculeLesRepertoires();
   // Worker thread: makes the working copy (mode 0700, kept only when it is the empty folder
   // just made, then held open until the swap) and copies the product folder into it through
-  // descriptors, as "cp -a" copies. kResultatReussi, or kResultatEchec with the failure
-  // text in message.
+  // descriptors, as "cp -a" copies; the sizes compared are those that the copy read and
+  // wrote. kResultatReussi, or kResultatEchec with the failure text in message.
   int PrepareCopiePourTravail(UniChaine& message);
   // Worker thread: gives the working copy the product folder's owner, mode and times, flushes
   // it to disk and exchanges it with the product folder by name, once both names are checked
   // to hold the folders the run knows; the product folder is never missing meanwhile. Then
-  // the menus, then the old product removed through its descriptor. kResultatReussi, or
+  // the menus, then enPlace is told that the update is in place (the result can be shown),
+  // then the old product is removed through its descriptor. kResultatReussi, or
   // kResultatEchec with the failure text in message.
-  int TermineCorrectement(UniChaine& message);
+  int TermineCorrectement(UniChaine& message, std::function<void()> const& enPlace = {});
   // Second half of the two-rename swap: the working copy takes the product folder's name,
-  // then the backup is removed. kResultatReussi, or kResultatEchec with the failure text in
-  // message.
-  int TermineCorrectementAide(UniChaine& message);
+  // the menus, enPlace, then the backup is removed. kResultatReussi, or kResultatEchec with
+  // the failure text in message.
+  int TermineCorrectementAide(UniChaine& message, std::function<void()> const& enPlace = {});
   // Worker thread: the working copy's descriptor, below which every path of the update is
   // resolved; -1 outside the work.
   int DonneCopieDeTravail() const;

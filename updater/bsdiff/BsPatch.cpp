@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <new>
@@ -32,6 +33,10 @@ constexpr qint64 kTailleNouveauMax = std::numeric_limits<qint32>::max();
 // libbz2's decompressor as bspatch opens it: silent, in its fast mode (not the small one).
 constexpr int kVerbositeBz2 = 0;
 constexpr int kPetiteMemoireBz2 = 0;
+
+// What one decompressor may hold: the table of its largest block (900000 entries of 4 bytes)
+// and its state.
+constexpr qint64 kMemoireDecompresseur = 900000 * 4 + (qint64(1) << 16);
 
 // Above this new size, progress is told at each of kPasProgression steps of the new size.
 constexpr qint64 kTailleProgressionUnique = 10000;
@@ -253,6 +258,11 @@ eResultatBsPatch Applique(Extremites const& extremites, std::atomic<bool> const&
 }
 
 }  // namespace
+
+qint64 DonneMemoireEstimeeBspatch(qint64 ancien, qint64 nouveau) {
+  return std::max<qint64>(ancien, 0) + std::max<qint64>(nouveau, 0) + 1 +
+         qint64(std::size(kEchecsBlocs)) * kMemoireDecompresseur;
+}
 
 eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNouveau, char const* cheminPatch,
                                  std::atomic<bool> const& annulation, ProgressionBsPatch const& progression) {

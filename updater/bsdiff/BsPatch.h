@@ -49,6 +49,10 @@ using ProgressionBsPatch = std::function<void(qint64 position)>;
 eResultatBsPatch AppliqueBsPatch(char const* cheminAncien, char const* cheminNouveau, char const* cheminPatch,
                                  std::atomic<bool> const& annulation, ProgressionBsPatch const& progression);
 
+// The memory that one application holds at most: the old and the new contents whole, and the
+// decompressors of its three blocks at their largest.
+qint64 DonneMemoireEstimeeBspatch(qint64 ancien, qint64 nouveau);
+
 // The old descriptor that stands for an empty old file.
 inline constexpr int kDescripteurAncienVide = -1;
 

@@ -164,6 +164,18 @@ void ApplicateurMiseAJour::PriseExecuteGui() {
   progression->Demarrer();
   progression->exec();
   ApplicateurMiseAJourThreadTraitement* const traitement = progression->DonneTraitement();
+  if (traitement->EstMiseAJourEnPlace()) {
+    // The old version is removed while the success is shown; the process ends only once that
+    // removal has ended, and the warning of its failure comes after the success.
+    MontreAlerteResultat(kResultatReussi, UniChaine());
+    traitement->wait();
+    if (traitement->DonneCodeResultat() != kResultatReussi) {
+      MontreAlerteResultat(traitement->DonneCodeResultat(), traitement->DonneMessage(), true);
+    }
+    delete progression;
+    QCoreApplication::exit(kStatutSucces);
+    return;
+  }
   traitement->wait();
   int const code = traitement->DonneCodeResultat();
   UniChaine const message = traitement->DonneMessage();

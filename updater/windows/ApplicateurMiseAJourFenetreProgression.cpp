@@ -133,6 +133,10 @@ ApplicateurMiseAJourFenetreProgression::ApplicateurMiseAJourFenetreProgression(C
   connect(traitement, &ApplicateurMiseAJourThreadTraitement::SignalEnvoieProgression, this,
           &ApplicateurMiseAJourFenetreProgression::PriseRecoisProgression);
   connect(traitement, &QThread::finished, this, &ApplicateurMiseAJourFenetreProgression::PriseThreadTraitementTerminay);
+  // Once the update is in place only the old version's removal is left, which goes on while
+  // the result is shown.
+  connect(traitement, &ApplicateurMiseAJourThreadTraitement::SignalMiseAJourEnPlace, this,
+          &ApplicateurMiseAJourFenetreProgression::PriseThreadTraitementTerminay);
   connect(this, &ApplicateurMiseAJourFenetreProgression::SignalAnnuleMiseAJour, traitement,
           &ApplicateurMiseAJourThreadTraitement::PriseAnnuleMiseAJour);
 }

@@ -20,13 +20,14 @@ class ApplicateurMiseAJourFenetreProgression : public QDialog {
   // Brings the window to the front, then starts the worker: the last thing before the
   // caller's exec(), so that the worker's end cannot come before the modal loop runs.
   void Demarrer();
-  // The worker, whose result is read once the modal loop has returned.
+  // The worker, whose result is read once it has finished: the modal loop may return
+  // before, when the update is in place and the old version is being removed.
   ApplicateurMiseAJourThreadTraitement* DonneTraitement() const;
 
   // Opens the notice of the difference code on a mouse press on its label.
   bool eventFilter(QObject* objet, QEvent* evenement) override;
   // Escape and the window's close control ask the worker to stop, like "Annuler": the
-  // window closes only once the worker has finished.
+  // window closes only once the worker has finished, or has put the update in place.
   void reject() override;
 
  signals:

@@ -1,7 +1,7 @@
 // Opening below a folder: links inside that stay inside resolve; "..", absolute links, links
 // that leave and the process's own magic links are refused by the kernel, also while a link
-// is swapped back and forth; the last component is followed only as asked; and without the
-// call (a container's filter answering ENOSYS) the routines say so.
+// is swapped back and forth; the last component is followed only as asked, and no link at all
+// when asked; and without the call (a container's filter answering ENOSYS) the routines say so.
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -125,6 +125,28 @@ TEST_F(OuvertureSousDossier, FollowsOnlyWhatStaysInside) {
     EXPECT_EQ(S_ISLNK(etat.st_mode), un.lien);
     if (un.lu) {
       EXPECT_EQ(LisTout(ouvert.Donne()), un.lu);
+    }
+  }
+}
+
+// Without any link: a path that passes through one, or ends at one, is told apart from a
+// missing name.
+TEST_F(OuvertureSousDossier, WithoutLinksAnyLinkOnThePathIsRefused) {
+  struct Cas {
+    char const* chemin;
+    int drapeaux;
+    int erreur;  // 0: opens
+  } const cas[] = {
+      {"d/f", O_RDONLY, 0},           {"d", O_PATH | O_DIRECTORY, 0},   {"d/dedans/x", O_RDONLY, ELOOP},
+      {"d/detour/x", O_PATH, ELOOP},  {"lienf", O_PATH, ELOOP},         {"lienf", O_PATH | O_NOFOLLOW, 0},
+      {"d/manque/x", O_PATH, ENOENT}, {"../dehors/x", O_RDONLY, EXDEV},
+  };
+  for (Cas const& un : cas) {
+    SCOPED_TRACE(un.chemin);
+    Descripteur const ouvert = OuvreSousDossierSansLien(racine.Donne(), un.chemin, un.drapeaux);
+    EXPECT_EQ(ouvert.EstOuvert(), un.erreur == 0);
+    if (un.erreur != 0) {
+      EXPECT_EQ(errno, un.erreur) << std::strerror(errno);
     }
   }
 }

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -25,6 +26,7 @@
 
 #include "ApplicateurMiseAJourThreadTraitement.h"
 #include "AttenteCopieTest.h"
+#include "AttenteEffacementTest.h"
 #include "BsDiffOutils_test.h"
 #include "FichierEntier.h"
 #include "OutilsApplicationTest.h"
@@ -44,6 +46,11 @@ QString const kProduit = kParent + "/Calvoria8";
 QString const kTemporaire = kParent + "/Calvoria8.MiseAJour_Temporaire";
 QString const kCopieDeSecurite = kParent + "/Calvoria8.MiseAJour_CopieDeSecurite";
 QString const kExemples = QStringLiteral(TARNEL_SOURCE_DIR "/examples");
+
+// How long the removal of an entry is held: far longer than the actions after it take.
+constexpr int kDureeRetenue = 300;
+// Held until the test lets it go, a bound that is never reached.
+constexpr int kDureeAttenteMax = 20000;
 
 constexpr QFile::Permissions kLecture =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
@@ -448,6 +455,16 @@ void PrintTo(Echec const& echec, std::ostream* flux) {
   *flux << echec.nom;
 }
 
+// Changes the final CRC-32 of the named file's record: after the name, the permissions, the
+// reserved value, the two sizes and the first CRC-32 (CP1252 names).
+void ChangeCrcFinal(FichiersMiseAJour& fichiers, QByteArray const& nom) {
+  qsizetype const debut = fichiers.corpsControle.indexOf(nom + '\0');
+  ASSERT_GE(debut, 0) << nom.toStdString();
+  qsizetype const position = debut + nom.size() + 1 + 2 + 8 + 4 + 4 + 4;
+  fichiers.corpsControle[position] = char(fichiers.corpsControle[position] ^ 1);
+  ASSERT_TRUE(ChargeBlocs(fichiers));
+}
+
 // Changes the new size that the header of the named file's patch announces.
 void AnnonceAutreTaille(ControleurMiseAJour* controleur, QString const& nom) {
   auto const action = std::find_if(controleur->actions.begin(), controleur->actions.end(),
@@ -551,15 +568,9 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
       ASSERT_TRUE(QFile::remove(kProduit + "/a.txt"));
       ASSERT_EQ(::mknod(fichierPatche.constData(), S_IFCHR | 0644, makedev(1, 3)), 0);
       break;
-    case eCas::kFichierCreeDifferent: {
-      // The record's final CRC-32, after the name, the permissions, the reserved value and
-      // the two sizes and the first CRC-32.
-      QByteArray const nom("outils/outil.sh");
-      qsizetype const position = fichiers.corpsControle.indexOf(nom + '\0') + nom.size() + 1 + 2 + 8 + 4 + 4 + 4;
-      fichiers.corpsControle[position] = char(fichiers.corpsControle[position] ^ 1);
-      ASSERT_TRUE(ChargeBlocs(fichiers));
+    case eCas::kFichierCreeDifferent:
+      ASSERT_NO_FATAL_FAILURE(ChangeCrcFinal(fichiers, "outils/outil.sh"));
       break;
-    }
     case eCas::kPatchCorrompu: {
       auto const action = std::find_if(controleur->actions.begin(), controleur->actions.end(),
                                        [](ControleurMiseAJour::Action const& a) { return QString(a.nom) == "a.txt"; });
@@ -680,6 +691,201 @@ TEST_P(EchecTest, LeavesTheProductAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EchecTest, ::testing::ValuesIn(kEchecs),
                          [](::testing::TestParamInfo<Echec> const& info) { return std::string(info.param.nom); });
+
+// Several actions fail while actions run side by side; the one told is the one that the run
+// of one action after another would meet first, also when it takes longest to fail (the large
+// patch, first of the patches, fails only once it is applied).
+enum class eFaute { kGrosFinalFaux, kOctetA, kOctetAccentue, kFichierALaPlaceDeVide, kOutilFinalFaux };
+
+struct Faute {
+  eFaute faute;
+  char const* nom;  // the action's name, as the message ends
+  char const* texte;
+};
+
+Faute const kFautes[] = {
+    {eFaute::kGrosFinalFaux, "gros.bin", kTexteMalMisAJour},
+    {eFaute::kOctetA, "a.txt", kTexteDifferent},
+    {eFaute::kOctetAccentue, "Données/accentué.txt", kTexteDifferent},
+    {eFaute::kFichierALaPlaceDeVide, "vide",
+     "Le dossier suivant ne peut pas être créé. La mise à jour ne pourra pas être appliquée.\n\n"},
+    {eFaute::kOutilFinalFaux, "outils/outil.sh", kTexteMalMisAJour},
+};
+
+struct PremierEchec {
+  char const* nom;
+  std::vector<eFaute> fautes;
+};
+
+void PrintTo(PremierEchec const& cas, std::ostream* flux) {
+  *flux << cas.nom;
+}
+
+class PremierEchecTest : public ApplicationTest, public ::testing::WithParamInterface<PremierEchec> {};
+
+TEST_P(PremierEchecTest, IsTheOneMetFirstInTheUpdatesOrder) {
+  PremierEchec const& cas = GetParam();
+  ASSERT_NO_FATAL_FAILURE(CreeArbres(true));
+  ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
+  for (eFaute const faute : cas.fautes) {
+    switch (faute) {
+      case eFaute::kGrosFinalFaux:
+        ASSERT_NO_FATAL_FAILURE(ChangeCrcFinal(fichiers, "gros.bin"));
+        break;
+      case eFaute::kOctetA:
+        EcrisFichier(kProduit + "/a.txt", "pas l'original");
+        break;
+      case eFaute::kOctetAccentue:
+        EcrisFichier(kProduit + "/Données/accentué.txt", "pas l'original");
+        break;
+      case eFaute::kFichierALaPlaceDeVide:
+        EcrisFichier(kProduit + "/vide", "un fichier");
+        break;
+      case eFaute::kOutilFinalFaux:
+        ASSERT_NO_FATAL_FAILURE(ChangeCrcFinal(fichiers, "outils/outil.sh"));
+        break;
+    }
+  }
+  // The first of the failing actions in the update's order.
+  Faute const* attendue = nullptr;
+  for (ControleurMiseAJour::Action const& action : ControleurMiseAJour::Instance()->actions) {
+    for (Faute const& faute : kFautes) {
+      bool const presente = std::find(cas.fautes.begin(), cas.fautes.end(), faute.faute) != cas.fautes.end();
+      if (attendue == nullptr && presente && QString(action.nom).remove(QRegularExpression("/$")) == faute.nom) {
+        attendue = &faute;
+      }
+    }
+  }
+  ASSERT_NE(attendue, nullptr);
+  std::vector<std::string> const produitAvant = DecritArbre(kProduit);
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  EXPECT_EQ(Lance(travail), kResultatEchec);
+  EXPECT_EQ(QString(travail.DonneMessage()),
+            QString::fromUtf8(attendue->texte) + kTemporaire + "/" + QString::fromUtf8(attendue->nom));
+  EXPECT_EQ(DecritArbre(kProduit), produitAvant);
+  EXPECT_FALSE(EntreePresente(kTemporaire));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paralleles, PremierEchecTest,
+    ::testing::Values(
+        PremierEchec{"LargePatchFailingLateBeforeASmallOneFailingAtOnce", {eFaute::kOctetA, eFaute::kGrosFinalFaux}},
+        PremierEchec{"TwoPatchesFailingAtOnce", {eFaute::kOctetAccentue, eFaute::kOctetA}},
+        PremierEchec{"AFolderBeforeAFileCreated", {eFaute::kOutilFinalFaux, eFaute::kFichierALaPlaceDeVide}},
+        PremierEchec{"APatchBeforeEverythingAfterIt",
+                     {eFaute::kOutilFinalFaux, eFaute::kFichierALaPlaceDeVide, eFaute::kOctetAccentue}}),
+    [](::testing::TestParamInfo<PremierEchec> const& info) { return std::string(info.param.nom); });
+
+// Where two actions meet, the later one waits for the earlier, however long that takes: the
+// removal of an entry is held a while, and what comes after it at that name, or below it, must
+// still find it done.
+struct OrdreGenres {
+  char const* nom;
+  std::vector<std::pair<char const*, char const*>> ancien;  // files: path, contents
+  std::vector<std::pair<char const*, char const*>> nouveau;
+  char const* retenu;  // the entry whose removal is held
+};
+
+void PrintTo(OrdreGenres const& cas, std::ostream* flux) {
+  *flux << cas.nom;
+}
+
+class OrdreGenresTest : public ApplicationTest, public ::testing::WithParamInterface<OrdreGenres> {};
+
+TEST_P(OrdreGenresTest, AnActionWaitsForTheOneBeforeItAtItsName) {
+  OrdreGenres const& cas = GetParam();
+  for (auto const& [nom, contenu] : cas.ancien) {
+    EcrisFichier(kAncien + "/" + nom, contenu);
+  }
+  for (auto const& [nom, contenu] : cas.nouveau) {
+    EcrisFichier(kNouveau + "/" + nom, contenu);
+  }
+  for (QString const& arbre : {kAncien, kNouveau}) {
+    EcrisFichier(arbre + "/stable.txt", "ne change pas");
+  }
+  CopieArbre(kAncien, kProduit);
+  ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  // Held during the actions only: the old product's removal runs as it is.
+  std::atomic<int> attentes = 0;
+  QObject::connect(
+      &travail, &ApplicateurMiseAJourThreadTraitement::SignalMiseAJourEnPlace, &travail,
+      [&attentes] {
+        attentes = outils_attente_effacement::DonneAttentes();
+        outils_attente_effacement::Libere();
+      },
+      Qt::DirectConnection);
+  outils_attente_effacement::Arme(cas.retenu, kDureeRetenue);
+  int const code = Lance(travail);
+  outils_attente_effacement::Libere();
+  EXPECT_EQ(code, kResultatReussi) << QString(travail.DonneMessage()).toStdString();
+  EXPECT_GE(attentes, 1);
+  EXPECT_EQ(DecritArbre(kProduit), DecritArbre(kNouveau));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paralleles, OrdreGenresTest,
+    ::testing::Values(OrdreGenres{"FileBecomesAFolder", {{"x", "le fichier x"}}, {{"x/f", "dans le dossier x"}}, "x"},
+                      OrdreGenres{"FolderBecomesAFile", {{"y/a", "dans le dossier y"}}, {{"y", "le fichier y"}}, "a"},
+                      OrdreGenres{"FileBecomesAFolderTree", {{"z", "le fichier z"}}, {{"z/sous/f", "au fond"}}, "z"}),
+    [](::testing::TestParamInfo<OrdreGenres> const& info) { return std::string(info.param.nom); });
+
+// Two names that reach one entry through a link of the tree: the action below the link runs
+// alone, after the removal before it (held a while) and not beside it, which would take the
+// file it creates away.
+TEST_F(ApplicationTest, AnActionBelowALinkOfTheTreeRunsAlone) {
+  for (QString const& arbre : {kAncien, kNouveau}) {
+    EcrisFichier(arbre + "/stable.txt", "ne change pas");
+    CreeLien("d", arbre + "/L");
+  }
+  EcrisFichier(kAncien + "/d/f", "avant");
+  EcrisFichier(kNouveau + "/d/g", "après");
+  CopieArbre(kAncien, kProduit);
+  ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
+  // The generator never writes a name below a link of the tree; the record is changed by hand.
+  ASSERT_TRUE(fichiers.corpsControle.contains(QByteArray("d/g") + '\0'));
+  fichiers.corpsControle.replace(QByteArray("d/g") + '\0', QByteArray("L/f") + '\0');
+  ASSERT_TRUE(ChargeBlocs(fichiers));
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  outils_attente_effacement::Arme("f", kDureeRetenue, true);
+  int const code = Lance(travail);
+  outils_attente_effacement::Libere();
+  EXPECT_EQ(code, kResultatReussi) << QString(travail.DonneMessage()).toStdString();
+  EXPECT_EQ(outils_attente_effacement::DonneAttentes(), 1);
+  EXPECT_EQ(LisFichier(kProduit + "/d/f"), "après");
+  EXPECT_FALSE(EntreePresente(kProduit + "/d/g"));
+}
+
+// A cancel is read between actions while they run side by side: the action that waits for the
+// held one at its name never starts, nor any after it (a file whose patch is corrupt, which
+// would fail the update); the run ends as cancelled, the product untouched.
+TEST_F(ApplicationTest, ACancelWhileActionsRunSideBySideStartsNoFurtherAction) {
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  for (QString const& arbre : {kAncien, kProduit}) {
+    EcrisFichier(arbre + "/x", "le fichier x");
+  }
+  EcrisFichier(kNouveau + "/x/f", "dans le dossier x");
+  ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
+  ControleurMiseAJour* const controleur = ControleurMiseAJour::Instance();
+  auto const outil =
+      std::find_if(controleur->actions.begin(), controleur->actions.end(),
+                   [](ControleurMiseAJour::Action const& a) { return QString(a.nom) == "outils/outil.sh"; });
+  ASSERT_NE(outil, controleur->actions.end());
+  controleur->tamponDonnees[outil->positionPatch] = 'X';
+  std::vector<std::string> const produitAvant = DecritArbre(kProduit);
+
+  ApplicateurMiseAJourThreadTraitement travail(controleur, nullptr);
+  PrepareDossiers(kProduit);
+  outils_attente_effacement::Arme("x", kDureeAttenteMax);
+  travail.start();
+  EXPECT_TRUE(outils_attente_effacement::AttendsDebut());
+  travail.PriseAnnuleMiseAJour();
+  outils_attente_effacement::Libere();
+  travail.wait();
+  EXPECT_EQ(travail.DonneCodeResultat(), kResultatAnnule) << QString(travail.DonneMessage()).toStdString();
+  EXPECT_EQ(DecritArbre(kProduit), produitAvant);
+  EXPECT_FALSE(EntreePresente(kTemporaire));
+}
 
 TEST_F(ApplicationTest, ACancelAfterTheLastActionIsNotActedUpon) {
   ASSERT_NO_FATAL_FAILURE(CreeArbres());

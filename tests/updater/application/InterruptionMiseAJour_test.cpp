@@ -63,7 +63,7 @@ void CreeArbres() {
 }
 
 // Where a run is ended.
-enum class eMoment { kJamais, kCopie, kFichier, kEchange, kDelai };
+enum class eMoment { kJamais, kCopie, kFichier, kEchange, kEnPlace, kDelai };
 
 struct Point {
   eMoment moment;
@@ -126,6 +126,8 @@ class Interruption : public ::testing::Test {
         issue.derniereEtape = processus.readLine().trimmed().toStdString();
         fichiers += issue.derniereEtape == "fichier";
         arrete_si(point.moment == eMoment::kFichier && fichiers == point.valeur);
+        // The old version's removal has begun: the process is ended during it.
+        arrete_si(point.moment == eMoment::kEnPlace && issue.derniereEtape == "en place");
       }
       arrete_si(point.moment == eMoment::kCopie && QFileInfo::exists(kTemporaire));
       arrete_si(point.moment == eMoment::kEchange && ::stat(QFile::encodeName(kProduit).constData(), &etat) == 0 &&
@@ -169,11 +171,12 @@ TEST_F(Interruption, KilledAtAnyPointLeavesTheOldOrTheNewProduct) {
                                {eMoment::kFichier, 1},
                                {eMoment::kFichier, fichiersSignales / 2},
                                {eMoment::kFichier, fichiersSignales},
-                               {eMoment::kEchange, 0}};
+                               {eMoment::kEchange, 0},
+                               {eMoment::kEnPlace, 0}};
   for (int dixiemes = 1; dixiemes <= 9; dixiemes++) {
     points.push_back({eMoment::kDelai, dixiemes});
   }
-  char const* const noms[] = {"never", "copy", "file", "exchange", "delay"};
+  char const* const noms[] = {"never", "copy", "file", "exchange", "in place", "delay"};
   std::cout << "whole run: " << duree << " ms, " << ancien.size() << " entries, " << fichiersSignales
             << " file signals\n";
   for (Point const& point : points) {

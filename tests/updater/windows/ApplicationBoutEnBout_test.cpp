@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <pwd.h>
 
@@ -468,15 +470,26 @@ TEST_F(ApplicationBoutEnBoutTest, ActionEnEchecLaisseLeProduitIntact) {
             QStringList{"Calvoria8"});
 }
 
-// The previous version resists its removal: the update is in place, the warning names the
-// folder left to remove, and the run is a success.
+// The previous version resists its removal: the update is in place, so its success is shown
+// while the removal goes on; the warning that names the folder left to remove follows it, and
+// the run is a success.
 TEST_F(ApplicationBoutEnBoutTest, AncienneVersionIndelebileDonneUnAvertissement) {
   QString const indelebile = produit + "/Ressources/obsolete.txt";
   ASSERT_EQ(Execute("chattr", {"+i", indelebile}), 0);
+  QString const reste = racine.filePath("opt/Quenor/Calvoria8.MiseAJour_Temporaire");
+  // While the success is up, the removal takes all but the file that resists and its folder.
+  auto const enlevee = [&reste](qint64, QString const&) {
+    QElapsedTimer attente;
+    attente.start();
+    while (DecritArbre(reste).size() != 2 && attente.elapsed() < kDelaiProgrammeMs / 4) {
+      QThread::msleep(20);
+    }
+    EXPECT_EQ(DecritArbre(reste).size(), 2u);
+  };
   Issue const issue = LanceEnRoot({{kTitreParDefaut, {"Return"}, "confirmation"},
                                    {kTitreLicence, kAccepteLicence, "licence"},
+                                   {kTitreMiseAJour, {"Return"}, "succes", enlevee},
                                    {kTitreParDefaut, {"Return"}, "avertissement-70"}});
-  QString const reste = racine.filePath("opt/Quenor/Calvoria8.MiseAJour_Temporaire");
   Execute("chattr", {"-i", reste + "/Ressources/obsolete.txt"});
   EXPECT_EQ(issue.statut, 0) << issue.erreurs.toStdString();
   EXPECT_EQ(DecritArbre(produit), DecritArbre(kExemples + "/nouveau"));

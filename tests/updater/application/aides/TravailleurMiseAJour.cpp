@@ -1,5 +1,6 @@
 // Applies an update to a product folder with the real worker thread and tells each step on
-// its standard output ("copie", "actions", "fichier" per action, "fin" and the result), so
+// its standard output ("copie", "actions", "fichier" per action, "en place" once the update
+// has the product's name and the old version's removal begins, "fin" and the result), so
 // that a test can end it at chosen points: TravailleurMiseAJour CONTROLE DONNEES PRODUIT.
 #include <unistd.h>
 
@@ -52,6 +53,9 @@ int main(int argc, char** argv) {
   QObject::connect(
       &travail, &ApplicateurMiseAJourThreadTraitement::SignalDebuteTraitementFichier, &travail,
       [](QString const&, int) { Dis("fichier\n"); }, Qt::DirectConnection);
+  QObject::connect(
+      &travail, &ApplicateurMiseAJourThreadTraitement::SignalMiseAJourEnPlace, &travail, [] { Dis("en place\n"); },
+      Qt::DirectConnection);
   Dis("copie\n");
   travail.start();
   travail.wait();

@@ -1,6 +1,6 @@
-// The memory budget of the patch computations: requests wait until their bytes are
-// free, in the order they came, a request larger than the budget runs alone, and a holder
-// that grows comes first without two holders ever waiting for each other.
+// The memory budget of the patches computed or applied at once: requests wait until their
+// bytes are free, in the order they came, a request larger than the budget runs alone, and a
+// holder that grows comes first without two holders ever waiting for each other.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-// A budget of bytes shared by the patch computations that run at once, so that
-// together they stay within about half of the memory the process may use.
+// A budget of bytes shared by the patch computations or applications that run at once, so
+// that together they stay within about half of the memory the process may use.
 #pragma once
 
 #include <QMutex>
