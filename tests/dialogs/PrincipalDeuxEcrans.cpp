@@ -9,6 +9,11 @@
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // The build lists the tests outside CTest's runtime folder, and Qt's offscreen platform
+  // would make one in the machine's temporary folder: a list needs no application.
+  if (GTEST_FLAG_GET(list_tests)) {
+    return RUN_ALL_TESTS();
+  }
   QTemporaryDir dossier;
   QString const configuration = dossier.filePath("ecrans.json");
   EcrisFichier(configuration, R"({"windowFrameMargins": false, "screens": [
