@@ -887,6 +887,38 @@ TEST_F(ApplicationTest, ACancelWhileActionsRunSideBySideStartsNoFurtherAction) {
   EXPECT_FALSE(EntreePresente(kTemporaire));
 }
 
+// The update is told in place, so that its success can be shown, before the old version's
+// removal begins; the run ends only once that removal, held here, has ended.
+TEST_F(ApplicationTest, TheUpdateIsToldInPlaceBeforeTheOldVersionIsRemoved) {
+  ASSERT_NO_FATAL_FAILURE(CreeArbres());
+  ASSERT_NO_FATAL_FAILURE(Genere({}, {}));
+  ApplicateurMiseAJourThreadTraitement travail(ControleurMiseAJour::Instance(), nullptr);
+  int attentesEnPlace = -1;
+  std::vector<std::string> produitEnPlace;
+  bool ancienneVersionEntiere = false;
+  QObject::connect(
+      &travail, &ApplicateurMiseAJourThreadTraitement::SignalMiseAJourEnPlace, &travail,
+      [&] {
+        attentesEnPlace = outils_attente_effacement::DonneAttentes();
+        produitEnPlace = DecritArbre(kProduit);
+        ancienneVersionEntiere = DecritArbre(kTemporaire) == DecritArbre(kAncien);
+      },
+      Qt::DirectConnection);
+  PrepareDossiers(kProduit);
+  // Only the old version holds a stable.txt that is removed: no action touches it.
+  outils_attente_effacement::Arme("stable.txt", kDureeAttenteMax);
+  travail.start();
+  EXPECT_TRUE(outils_attente_effacement::AttendsDebut());
+  EXPECT_FALSE(travail.wait(kDureeRetenue));
+  outils_attente_effacement::Libere();
+  travail.wait();
+  EXPECT_EQ(travail.DonneCodeResultat(), kResultatReussi) << QString(travail.DonneMessage()).toStdString();
+  EXPECT_EQ(attentesEnPlace, 0);
+  EXPECT_EQ(produitEnPlace, DecritArbre(kNouveau));
+  EXPECT_TRUE(ancienneVersionEntiere);
+  EXPECT_FALSE(EntreePresente(kTemporaire));
+}
+
 TEST_F(ApplicationTest, ACancelAfterTheLastActionIsNotActedUpon) {
   ASSERT_NO_FATAL_FAILURE(CreeArbres());
   // The post-script waits, once started, for the test to have asked to stop.
