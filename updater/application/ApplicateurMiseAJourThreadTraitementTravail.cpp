@@ -27,7 +27,6 @@ namespace {
 
 using Action = ControleurMiseAJour::Action;
 using ControleFichier::eControle;
-using RoutinesDescripteur::OuvreDans;
 using RoutinesDescripteur::OuvreSousDossier;
 
 constexpr int kDelaiDemarrage = 1;

@@ -37,13 +37,18 @@ QString DonneRaison(UniChaine const& chemin, int erreur) {
 // Whether the open folder holds nothing.
 bool EstDossierVide(int dossier) {
   Descripteur lecture = OuvreDans(dossier, ".", O_RDONLY | O_DIRECTORY);
-  DIR* const flux = lecture.EstOuvert() ? ::fdopendir(lecture.Libere()) : nullptr;
+  DIR* const flux = lecture.EstOuvert() ? ::fdopendir(lecture.Donne()) : nullptr;
   if (flux == nullptr) {
     return false;
   }
+  // The stream owns the descriptor from now on.
+  lecture.Libere();
   bool vide = true;
   while (dirent const* entree = ::readdir(flux)) {
-    vide = vide && (std::strcmp(entree->d_name, ".") == 0 || std::strcmp(entree->d_name, "..") == 0);
+    if (std::strcmp(entree->d_name, ".") != 0 && std::strcmp(entree->d_name, "..") != 0) {
+      vide = false;
+      break;
+    }
   }
   ::closedir(flux);
   return vide;
@@ -222,7 +227,6 @@ void TraitementsCommun::CalculeLesRepertoires() {
 }
 
 int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
-  copieFaite = false;
   dossierDeplace = false;
   produitAJour = false;
   copie = Descripteur();
@@ -245,7 +249,6 @@ int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
     return kResultatEchec;
   }
   copie = std::move(fait);
-  copieFaite = true;
   RoutinesDescripteur::ResultatCopie const resultat =
       RoutinesDescripteur::CopieArborescence(produit.Donne(), copie.Donne());
   if (!resultat.EstReussie()) {
@@ -265,7 +268,7 @@ int TraitementsCommun::PrepareCopiePourTravail(UniChaine& message) {
 }
 
 void TraitementsCommun::EnleveCopieDeTravail() {
-  if (copieFaite && !dossierDeplace && copie.EstOuvert()) {
+  if (!dossierDeplace && copie.EstOuvert()) {
     EffaceDossierOuvert(copie.Donne(), kNomTemporaire);
   }
   copie = Descripteur();

@@ -167,8 +167,6 @@ class TraitementsCommun {
   Descripteur produit;
   Descripteur copie;
 
-  // The working copy at its path was made by this run.
-  bool copieFaite = false;
   // The swap has moved the product folder or the working copy.
   bool dossierDeplace = false;
   bool produitAJour = false;

@@ -70,10 +70,6 @@ void MontreAlerte(DAlerteInfo::eTypeDialogue type, char const* message, char con
           DAlerteInfo(type, QString::fromUtf8(message), QString::fromUtf8(explication), QString::fromUtf8(titre)));
 }
 
-bool EstReussi(int code) {
-  return code == kResultatReussi || code == kResultatReussiAutre;
-}
-
 }  // namespace
 
 ApplicateurMiseAJour::ApplicateurMiseAJour(QString const& cheminFichier, QObject* parent) : QObject(parent) {
@@ -176,20 +172,10 @@ void ApplicateurMiseAJour::PriseExecuteGui() {
     QCoreApplication::exit(kStatutSucces);
     return;
   }
+  // Not in place: a cancel or a failure. Its alert stands over the progress window, which
+  // still shows the file the work stopped on; the worker thread, its child, goes with it.
   traitement->wait();
-  int const code = traitement->DonneCodeResultat();
-  UniChaine const message = traitement->DonneMessage();
-  // A failure after the swap (code 70) leaves the update in place: the run has succeeded.
-  bool const produitAJour = EstReussi(code) || traitements->EstProduitAJour();
-  // A failure's alert stands over the progress window, which still shows the file the work
-  // stopped on; a success has nothing more to show there, and the window goes first. The
-  // worker thread, its child, goes with it.
-  if (EstReussi(code)) {
-    delete progression;
-    MontreAlerteResultat(code, message);
-  } else {
-    MontreAlerteResultat(code, message, produitAJour);
-    delete progression;
-  }
-  QCoreApplication::exit(produitAJour ? kStatutSucces : kStatutRefus);
+  MontreAlerteResultat(traitement->DonneCodeResultat(), traitement->DonneMessage());
+  delete progression;
+  QCoreApplication::exit(kStatutRefus);
 }
