@@ -140,7 +140,7 @@ namespace RoutinesDescripteur {
 
 int EffaceArborescence(int parent, QByteArray const& nom) {
   // One component: "a/" or "a/b" would follow a link at "a".
-  if (nom.isEmpty() || nom.contains('/') || nom == "." || nom == "..") {
+  if (!EstNomEntree(nom)) {
     return EINVAL;
   }
   if (::unlinkat(parent, nom.constData(), 0) == 0) {

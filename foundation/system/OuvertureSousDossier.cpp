@@ -67,7 +67,7 @@ Descripteur OuvreParentSousDossier(int dossier, QByteArray const& chemin, QByteA
   }
   qsizetype const barre = sansBarre.lastIndexOf('/');
   nom = sansBarre.mid(barre + 1);
-  if (nom.isEmpty() || nom == "." || nom == "..") {
+  if (!EstNomEntree(nom)) {
     errno = EINVAL;
     return Descripteur();
   }

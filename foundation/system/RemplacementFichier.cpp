@@ -43,7 +43,7 @@ RemplacementFichier::RemplacementFichier(QString const& chemin, eLien lien) {
 
 void RemplacementFichier::Prepare(int base, QByteArray const& cheminDossier, QByteArray const& nomFichier) {
   nom = nomFichier;
-  if (nom.isEmpty() || nom.contains('/') || nom == "." || nom == "..") {
+  if (!RoutinesDescripteur::EstNomEntree(nom)) {
     errno = EINVAL;
     enEchec = true;
     return;

@@ -84,4 +84,8 @@ QString DonneTexteErreur(int erreur) {
   return QString::fromLocal8Bit(::strerror_r(erreur, tampon, sizeof tampon));
 }
 
+bool EstNomEntree(QByteArray const& nom) {
+  return !nom.isEmpty() && !nom.contains('/') && nom != "." && nom != "..";
+}
+
 }  // namespace RoutinesDescripteur

@@ -1,9 +1,10 @@
-// Descriptor routines: opening relative to a folder's descriptor, and reading and writing
-// whole buffers through retries on signals and short counts; the system's text of an error.
+// Descriptor routines: opening relative to a folder's descriptor, reading and writing whole
+// buffers through retries on signals and short counts; an error's text; what names one entry.
 #pragma once
 
 #include <sys/types.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,5 +30,8 @@ bool EcrisToutA(int fd, void const* octets, qint64 taille, qint64 position);
 
 // The system's text of an errno value, in the language of the process's locale.
 QString DonneTexteErreur(int erreur);
+
+// Whether the name is one entry of a folder: not empty, no "/", neither "." nor "..".
+bool EstNomEntree(QByteArray const& nom);
 
 }  // namespace RoutinesDescripteur

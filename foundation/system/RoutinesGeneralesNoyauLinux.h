@@ -35,6 +35,10 @@ QString ExecuteCommandeEtRetourneStdOut(QString const& programme, QStringList co
 bool CommandeExiste(QString const& commande, QString* chemin = nullptr);
 // Prints the call stack on standard output.
 void AfficheTaPileDExecution();
+// The file's bytes up to its first zero byte, at most taille of them (all for
+// kToutLeFichier); false when it does not open.
+constexpr qint64 kToutLeFichier = -1;
+bool LisFichierTexte(QString const& chemin, QByteArray& texte, qint64 taille = kToutLeFichier);
 
 // The release files are looked for under a root folder: "/" for the machine itself.
 // The distribution code: 0 none recognised, 1 Fedora, 2 SUSE Linux Enterprise Desktop,

@@ -83,22 +83,9 @@ QString PremierFichierRelease(QString const& racine) {
   return QString();
 }
 
-// The file's bytes up to the first zero byte, at most taille of them (all for kToutLeFichier);
-// false when it does not open.
-constexpr qint64 kToutLeFichier = -1;
-bool LisFichierTexte(QString const& chemin, QByteArray& texte, qint64 taille = kToutLeFichier) {
-  QFile fichier(chemin);
-  if (!fichier.open(QIODevice::ReadOnly)) {
-    return false;
-  }
-  texte = taille == kToutLeFichier ? fichier.readAll() : fichier.read(taille);
-  texte.truncate(qstrnlen(texte.constData(), static_cast<std::size_t>(texte.size())));
-  return true;
-}
-
 // The first kTailleDebutFichier bytes of the file, as LisFichierTexte reads them.
 bool LisDebutFichier(QString const& chemin, QByteArray& texte) {
-  return LisFichierTexte(chemin, texte, kTailleDebutFichier);
+  return RoutinesGeneralesNoyauLinux::LisFichierTexte(chemin, texte, kTailleDebutFichier);
 }
 
 // The number that atoi reads at the position; 0 beyond the text.
@@ -179,6 +166,16 @@ unsigned int RoutinesGeneralesNoyauLinux::DonneDistributionLinux(unsigned int* v
     *version = numero;
   }
   return code;
+}
+
+bool RoutinesGeneralesNoyauLinux::LisFichierTexte(QString const& chemin, QByteArray& texte, qint64 taille) {
+  QFile fichier(chemin);
+  if (!fichier.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  texte = taille == kToutLeFichier ? fichier.readAll() : fichier.read(taille);
+  texte.truncate(qstrnlen(texte.constData(), static_cast<std::size_t>(texte.size())));
+  return true;
 }
 
 QString RoutinesGeneralesNoyauLinux::DonneContenuFichierEtcRelease() {

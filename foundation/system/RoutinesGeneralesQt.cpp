@@ -155,12 +155,8 @@ std::pair<int, char const*> const kNomsEvenements[] = {
 
 // The file's bytes up to the first zero byte; Qt 6 would keep the zero and what follows.
 QByteArray LisJusquAuZero(QString const& chemin) {
-  QFile fichier(chemin);
-  if (!fichier.open(QIODevice::ReadOnly)) {
-    return QByteArray();
-  }
-  QByteArray octets = fichier.readAll();
-  octets.truncate(qstrnlen(octets.constData(), static_cast<std::size_t>(octets.size())));
+  QByteArray octets;
+  RoutinesGeneralesNoyauLinux::LisFichierTexte(chemin, octets);
   return octets;
 }
 
