@@ -40,12 +40,6 @@ long DonneLongueur(std::uint64_t position) {
   return static_cast<long>(longueur);
 }
 
-// Whether the path names a file of that type (S_IFDIR, S_IFREG), links followed.
-bool EstDuType(char const* chemin, mode_t type) {
-  struct stat statut {};
-  return ::stat(chemin, &statut) == 0 && (statut.st_mode & S_IFMT) == type;
-}
-
 template <std::size_t n>
 bool CommencePar(unsigned char const* octets, std::size_t nombre, unsigned char const (&marque)[n]) {
   return nombre >= n && std::equal(marque, marque + n, octets);
@@ -87,6 +81,7 @@ void Fichier::Init(bool sansBOM, bool adopte) {
   // A Fichier opened again closes its earlier stream instead of losing it.
   Ferme();
   ordreMarqueUTF16.reset();
+  ordinaire = false;
   flux = std::make_unique<std::fstream>();
   std::ios::openmode ouverture = std::ios::binary;
   if (mode & kLecture) {
@@ -99,12 +94,16 @@ void Fichier::Init(bool sansBOM, bool adopte) {
   }
   char const* const octetsChemin = chemin.PreteCString(UniChaine::kCodageUTF8);
   flux->open(octetsChemin, ouverture);
-  // A folder opens for reading like a file, then reads as a file without end.
-  if (flux->is_open() && EstDuType(octetsChemin, S_IFDIR)) {
+  // What the path names, links followed, looked at once. A folder opens for reading like a
+  // file, then reads as a file without end.
+  struct stat statut {};
+  bool const examine = flux->is_open() && ::stat(octetsChemin, &statut) == 0;
+  if (examine && S_ISDIR(statut.st_mode)) {
     flux->close();
     flux->setstate(std::ios::failbit);
     return;
   }
+  ordinaire = examine && S_ISREG(statut.st_mode);
   if (flux->good() && mode == kLecture && !sansBOM) {
     LisBOM(adopte);
   }
@@ -393,7 +392,7 @@ bool Fichier::Ecris(char const* octets, long n) {
 }
 
 bool Fichier::EstFichierOrdinaire() const {
-  return flux && flux->is_open() && EstDuType(chemin.PreteCString(UniChaine::kCodageUTF8), S_IFREG);
+  return flux && flux->is_open() && ordinaire;
 }
 
 std::unique_ptr<char[]> Fichier::DonneToutLeFichier(long* taille) {

@@ -91,7 +91,7 @@ class Fichier : public FluxEntree, public FluxSortie {
   bool LisUnitesLigne(std::endian ordreFichier, std::endian ordreLigne);
   bool LisUnite(std::endian ordre, char16_t& unite);
   void TermineLigne();
-  // An open stream on what the path names as a regular file.
+  // An open stream on what the path named as a regular file when it opened.
   bool EstFichierOrdinaire() const;
   void EcrisTexte(char const* octets, bool deuxOctets);
 
@@ -102,6 +102,8 @@ class Fichier : public FluxEntree, public FluxSortie {
   ChaineN::eCodage codageChaineN = ChaineN::kCodageDefautPlateforme;
   // The byte order of the UTF-16 mark that opening skipped, if any.
   std::optional<std::endian> ordreMarqueUTF16;
+  // What the path named when it opened was a regular file.
+  bool ordinaire = false;
   TamponMemoire ligne{kCapaciteLigne};
 
   static constexpr unsigned long kCapaciteLigne = 256;
