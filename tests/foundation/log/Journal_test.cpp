@@ -310,18 +310,27 @@ TEST_F(JournalTest, EntreeAuDebutGardeLesOctetsAnciens) {
   }
 }
 
-// A text that the file may not grow by is refused, and the earlier content stays whole.
+// A write cut short (the file may not grow past its earlier length) is refused, the answer
+// is false and the earlier content stays whole, whatever that content and the text.
 TEST_F(JournalTest, EntreeAuDebutRefuseeGardeLAncienContenu) {
-  QString const chemin = Chemin();
-  EcrisFichier(chemin, "ancien contenu\n");
-  EXPECT_TRUE(ReussitDansUnFils([&chemin] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit const limite{rlim_t(QFileInfo(chemin).size()), rlim_t(QFileInfo(chemin).size())};
-    setrlimit(RLIMIT_FSIZE, &limite);
-    Journal journal(chemin, true);
-    return !journal.AjouteEntreeAuDebut(UniChaine(QStringLiteral("un texte plus long que rien")));
-  }));
-  EXPECT_EQ(LisFichier(chemin), "ancien contenu\n");
+  struct Cas {
+    QByteArray ancien;
+    char const* texte;
+  };
+  for (Cas const& c : {Cas{"ancien contenu\n", "un texte plus long que rien"},
+                       Cas{"2024/03/01\t09:05:07:042\tancienne\r\n", "neuf"}}) {
+    QString const chemin = Chemin();
+    EcrisFichier(chemin, c.ancien);
+    EXPECT_TRUE(ReussitDansUnFils([&chemin, &c] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      rlimit const limite{static_cast<rlim_t>(c.ancien.size()), static_cast<rlim_t>(c.ancien.size())};
+      setrlimit(RLIMIT_FSIZE, &limite);
+      Journal journal(chemin, true);
+      return !journal.AjouteEntreeAuDebut(UniChaine(QString::fromUtf8(c.texte)));
+    })) << c.texte;
+    EXPECT_EQ(LisFichier(chemin), c.ancien) << c.texte;
+    QFile::remove(chemin);
+  }
 }
 
 TEST_F(JournalTest, EntreeAuDebutSansPouvoirCreerDeFichierACote) {
@@ -383,22 +392,6 @@ TEST_F(JournalTest, EntreeAuDebutGardeLeMemeFichier) {
   EXPECT_EQ(apres.st_uid, kAutre);
   EXPECT_EQ(apres.st_gid, kAutre);
   EXPECT_EQ(apres.st_mode & 07777, 0640u);
-}
-
-// A write cut short (the file may not grow past its earlier length) leaves the earlier
-// content as it was, and the answer is false.
-TEST_F(JournalTest, EntreeAuDebutQuiEchoueRemetLeContenu) {
-  QByteArray const ancien = "2024/03/01\t09:05:07:042\tancienne\r\n";
-  EcrisFichier(Chemin(), ancien);
-  QString const chemin = Chemin();
-  EXPECT_TRUE(ReussitDansUnFils([&chemin, &ancien] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit const limite{static_cast<rlim_t>(ancien.size()), static_cast<rlim_t>(ancien.size())};
-    setrlimit(RLIMIT_FSIZE, &limite);
-    Journal journal(chemin, true);
-    return !journal.AjouteEntreeAuDebut(UniChaine(QStringLiteral("neuf")));
-  }));
-  EXPECT_EQ(LisFichier(chemin), ancien);
 }
 
 }  // namespace
