@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,9 +29,23 @@ namespace {
 constexpr std::size_t kTailleMorceau = std::size_t(1) << 20;
 // Reads handed over together, so that the threads meet seldom.
 constexpr std::size_t kLecturesParLot = 64;
-// Batches waiting at most: each read holds its folder open, far below the descriptors a
-// process may hold. Past them, the walk reads too.
+// Batches waiting at most. Past them, the walk reads too.
 constexpr std::size_t kLotsEnAttenteMax = 4;
+// The share of the process's descriptors that the reads not yet done may hold: each holds its
+// folder open, and a tree of one file per folder gives a folder for every read.
+constexpr rlim_t kPartDescripteurs = 4;
+
+// The folders a batch may hold open, so that all the batches alive stay within the share of
+// descriptors: those waiting and one being handed over, one read by each thread of the pool
+// and by the walk, and the one being filled.
+std::size_t DonneDossiersParLot(int auxiliairesMax) {
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_NOFILE, &limite) != 0 || limite.rlim_cur == RLIM_INFINITY) {
+    return kLecturesParLot;
+  }
+  rlim_t const lots = rlim_t(auxiliairesMax) + kLotsEnAttenteMax + 3;
+  return std::clamp<std::size_t>(std::size_t(limite.rlim_cur / kPartDescripteurs / lots), 1, kLecturesParLot);
+}
 
 // Qt's permission flags: the owner, group and other bits of the mode, and the user's own
 // access as the system answers it for this process.
@@ -75,7 +90,10 @@ bool LisCrc(int fichier, qint64 taille, std::vector<unsigned char>& morceau, uns
 }  // namespace
 
 struct LecteurFichiers::Etat {
-  explicit Etat(QThreadPool* pool) : pool(pool), auxiliairesMax(pool != nullptr ? pool->maxThreadCount() : 0) {}
+  explicit Etat(QThreadPool* pool)
+      : pool(pool),
+        auxiliairesMax(pool != nullptr ? pool->maxThreadCount() : 0),
+        dossiersParLot(DonneDossiersParLot(auxiliairesMax)) {}
 
   // Runs the first waiting batch, with verrou held on entry and on return.
   void LisPremierLot(std::unique_lock<std::mutex>& verrouille, std::vector<unsigned char>& morceau) {
@@ -151,6 +169,7 @@ struct LecteurFichiers::Etat {
 
   QThreadPool* const pool;
   int const auxiliairesMax;
+  std::size_t const dossiersParLot;
   std::mutex verrou;
   std::condition_variable changement;
   std::deque<Lot> enAttente;
@@ -186,8 +205,12 @@ void LecteurFichiers::Ajoute(std::shared_ptr<Descripteur const> dossier, QByteAr
     // Ends the process.
     Termine();
   }
+  // The walk gives a folder's files one after another.
+  if (lot.empty() || lot.back().dossier != dossier) {
+    dossiersDuLot++;
+  }
   lot.push_back({std::move(dossier), std::move(nom), fichier, chemin, prochainRang++});
-  if (lot.size() == kLecturesParLot) {
+  if (lot.size() == kLecturesParLot || dossiersDuLot == etat->dossiersParLot) {
     Envoie();
   }
 }
@@ -199,6 +222,7 @@ void LecteurFichiers::Envoie() {
   std::unique_lock<std::mutex> verrouille(etat->verrou);
   etat->enAttente.push_back(std::move(lot));
   lot.clear();
+  dossiersDuLot = 0;
   if (etat->libres > 0) {
     etat->changement.notify_one();
   } else if (etat->auxiliaires < etat->auxiliairesMax &&

@@ -55,6 +55,8 @@ class LecteurFichiers {
   void Envoie();
 
   Lot lot;
+  // The folders that the batch being filled holds open.
+  std::size_t dossiersDuLot = 0;
   qint64 prochainRang = 0;
   // Shared with the pool's threads, so that one started late finds it still there.
   std::shared_ptr<Etat> etat;

@@ -393,6 +393,23 @@ TEST_F(GenerateurTest, TheUpdateIsTheSameOnOneCoreAndOnEvery) {
   EXPECT_TRUE(donnees[0] == donnees[1]);
 }
 
+// Each file read waits with its folder open: on a tree of one file per folder, the reads
+// handed to the pool stay within the descriptors the process may hold, however few.
+TEST_F(GenerateurTest, ATreeOfOneFilePerFolderStaysWithinFewDescriptors) {
+  constexpr int kDossiers = 600;
+  for (int i = 0; i < kDossiers; ++i) {
+    QString const fichier = QStringLiteral("d%1/f").arg(i);
+    EcrisFichier(Ancien(fichier), "ancien");
+    EcrisFichier(Nouveau(fichier), i % 100 == 0 ? "nouveau" : "ancien");
+  }
+  lanceur = {"prlimit", "--nofile=128", "--"};
+  Resultat const resultat = Genere();
+  lanceur.clear();
+  ASSERT_EQ(resultat.statut, 0) << resultat.erreurs.toStdString();
+  ASSERT_TRUE(LisMiseAJour());
+  EXPECT_EQ(ControleurMiseAJour::Instance()->actions.size(), size_t(kDossiers / 100));
+}
+
 TEST_F(GenerateurTest, RootsGivenWithAFinalSlashOrRelativeGiveTheSameUpdate) {
   EcrisFichier(Ancien("sous/change"), Contenu(3000, 1));
   EcrisFichier(Nouveau("sous/change"), Contenu(3000, 2));
