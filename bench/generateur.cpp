@@ -301,6 +301,13 @@ BENCHMARK(BM_GenerationArbresReels)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->I
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The trees and the generator's work folders go below a folder of this run, removed at its end.
+  QTemporaryDir espace;
+  if (!espace.isValid()) {
+    std::fprintf(stderr, "no temporary folder\n");
+    return 1;
+  }
+  qputenv("TMPDIR", QFile::encodeName(espace.path()));
   QCoreApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
