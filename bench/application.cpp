@@ -1,9 +1,9 @@
 // Benchmark of the applying mode's worker against "cp -a" followed by "sync -f" of the same
 // product, measured side by side in one run: the worker's run until its result can be shown
 // (the update in place, while the old version's removal goes on) and its whole run, on two
-// products: a package of the size that
-// updates have (about 6.7 K files of every size and 105 MB, about 300 actions) and a product
-// of large libraries (3000 files, about 230 MB, some 900 actions). Beside the whole run: where
+// products: a package of the size that updates have (about 6.6 K files of every size and
+// 108 MB, about 300 actions) and a product of large libraries (about 2.9 K files, 230 MB,
+// some 900 actions). Beside the whole run: where
 // its time goes, phase by phase, seen from outside the worker; its copy and its removal alone
 // against cp and rm; the patches alone; the worker's peak memory. Runs as root in a private
 // mount namespace, so that the menu entries it installs never reach the machine's own folders.
