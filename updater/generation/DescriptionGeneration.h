@@ -2,7 +2,6 @@
 // a wrong update, or fail only once the work is done, stops the generator with a message.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 

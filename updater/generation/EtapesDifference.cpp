@@ -131,7 +131,7 @@ qint64 DonneCoutDifference(PaireDeFichiers const& paire) {
   return (paire.source != nullptr ? qint64(paire.source->taille) : 0) + qint64(paire.destination->taille);
 }
 
-void AjouteAction(ControleurMiseAJour::Action&, ControleurMiseAJour::Action const& action) {
+void AjouteAction(ControleurMiseAJour::Action const& action) {
   if (action.type != ControleurMiseAJour::Action::kAucune) {
     ControleurMiseAJour::Instance()->actions.push_back(action);
   }

@@ -22,4 +22,4 @@ ControleurMiseAJour::Action GenereDifference(StructureDeFichiers::PaireDeFichier
 qint64 DonneCoutDifference(StructureDeFichiers::PaireDeFichiers const& paire);
 
 // Appends the action to the controller's list unless it is of kind 0.
-void AjouteAction(ControleurMiseAJour::Action& resultat, ControleurMiseAJour::Action const& action);
+void AjouteAction(ControleurMiseAJour::Action const& action);

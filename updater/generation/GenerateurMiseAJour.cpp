@@ -185,9 +185,8 @@ void GenerateurMiseAJour::PriseTermine() {
   ControleurMiseAJour* controleur = ControleurMiseAJour::Instance();
   // In the order of the list, as one thread would have computed them: equal kinds and patch
   // lengths keep that order in the update.
-  ControleurMiseAJour::Action resultat;
   for (ControleurMiseAJour::Action const& action : future.result()) {
-    AjouteAction(resultat, action);
+    AjouteAction(action);
   }
   // Patch offsets and lengths are 32-bit signed in the control block.
   qint64 tailleDonnees = 0;
