@@ -48,6 +48,7 @@
 #include "FichierEntier.h"
 #include "FormatMiseAJour.h"
 #include "GenerateurMiseAJour.h"
+#include "MedianeBench.h"
 #include "RoutinesDescripteur.h"
 #include "TraitementsCommun.h"
 
@@ -257,18 +258,9 @@ void Retiens(int forme, std::string const& nom, double valeur) {
   gMesures[forme][nom].push_back(valeur);
 }
 
-double Mediane(std::vector<double> valeurs) {
-  if (valeurs.empty()) {
-    return 0;
-  }
-  std::sort(valeurs.begin(), valeurs.end());
-  size_t const milieu = valeurs.size() / 2;
-  return valeurs.size() % 2 == 1 ? valeurs[milieu] : (valeurs[milieu - 1] + valeurs[milieu]) / 2;
-}
-
 double DonneMediane(int forme, std::string const& nom) {
   auto const trouve = gMesures[forme].find(nom);
-  return trouve == gMesures[forme].end() ? 0 : Mediane(trouve->second);
+  return trouve == gMesures[forme].end() ? 0 : ::DonneMediane(trouve->second);
 }
 
 // "cp -a" of the product and "sync -f" of the copy; the copy then goes, untimed.
@@ -643,7 +635,7 @@ void ImprimeMedianes() {
     }
     for (auto const& [nom, valeurs] : gMesures[forme]) {
       if (nom != "copy" && nom != "shown" && nom != "run" && nom != "ratio" && nom != "ratio whole" && nom != "peak") {
-        std::printf("  %-40s %.3f\n", nom.c_str(), Mediane(valeurs));
+        std::printf("  %-40s %.3f\n", nom.c_str(), ::DonneMediane(valeurs));
       }
     }
   }

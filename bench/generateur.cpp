@@ -34,6 +34,7 @@
 #include "ControleurMiseAJour.h"
 #include "Descripteur.h"
 #include "GenerateurMiseAJour.h"
+#include "MedianeBench.h"
 #include "RoutinesDescripteur.h"
 #include "StructureDeFichiers.h"
 
@@ -240,12 +241,6 @@ MesureProgramme ExecuteGenerateur(char const* programme, QString const& descript
     mesure.reussi = WIFEXITED(statut) && WEXITSTATUS(statut) == 0;
   }
   return mesure;
-}
-
-double DonneMediane(std::vector<double> valeurs) {
-  std::sort(valeurs.begin(), valeurs.end());
-  size_t const milieu = valeurs.size() / 2;
-  return valeurs.size() % 2 == 1 ? valeurs[milieu] : (valeurs[milieu - 1] + valeurs[milieu]) / 2;
 }
 
 // The whole program on the real trees, then the reference build on them, in each repetition;

@@ -1,6 +1,6 @@
-// PausesCompteesTest: the retry rule's pause, wrapped at link time (the programs that build
-// PausesCompteesTest.cpp link with --wrap for RoutinesGeneralesQt::FaisDodo, by its mangled
-// name): each pause is counted with its length instead of waited.
+// PausesCompteesTest: the retry rule's pause, wrapped at link time (the programs that link
+// these helpers link with --wrap for RoutinesGeneralesQt::FaisDodo, by its mangled name):
+// each pause is counted with its length instead of waited.
 #pragma once
 
 #include <QList>

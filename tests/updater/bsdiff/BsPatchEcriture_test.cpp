@@ -155,15 +155,7 @@ TEST_P(BsPatchEcriture, AFailedWriteLeavesNothingBeside) {
 INSTANTIATE_TEST_SUITE_P(Formes, BsPatchEcriture,
                          ::testing::Values(eForme::kChemins, eForme::kDescripteurs, eForme::kAncienOuvert),
                          [](::testing::TestParamInfo<eForme> const& forme) {
-                           switch (forme.param) {
-                             case eForme::kChemins:
-                               return "Chemins";
-                             case eForme::kDescripteurs:
-                               return "Descripteurs";
-                             case eForme::kAncienOuvert:
-                               return "AncienOuvert";
-                           }
-                           return "";
+                           return std::string(NomForme(forme.param));
                          });
 
 }  // namespace
